@@ -1,0 +1,72 @@
+#ifndef C_KAVRIN_SERVICES_H_INCLUDED
+#define C_KAVRIN_SERVICES_H_INCLUDED
+
+#include <IReferenceCounted.h>
+#include <irrTypes.h>
+
+namespace irr
+{
+class IrrlichtDevice;
+}
+class IOrvSoundEngine;
+class IOrvControlInterface;
+class IOrvPhysicsWorld;
+class INetworkSupport;
+class IScriptEngine;
+
+namespace irr
+{
+namespace kavrin
+{
+
+//! Creators of the subsystems the services object hands out; a creator left unset makes none.
+struct SKavrinFactories
+{
+	IOrvPhysicsWorld* (*createPhysicsWorld)(IrrlichtDevice* device, f32 gravity) = nullptr;
+	IScriptEngine* (*createScriptEngine)(IrrlichtDevice* device, bool registerNatives, bool printResults) = nullptr;
+	INetworkSupport* (*createNetworkSupport)() = nullptr;
+};
+
+//! The one services object through which actions, behaviours and scripts find the player.
+class CKavrinServices : public virtual IReferenceCounted
+{
+public:
+	CKavrinServices(IrrlichtDevice* device, IOrvSoundEngine* soundEngine);
+	~CKavrinServices() override;
+
+	void setSetting(s32 setting) { Setting = setting; }
+	s32 getSetting() const { return Setting; }
+
+	//! Borrowed; none until the player registers itself.
+	IOrvControlInterface* getControlInterface() const { return ControlInterface; }
+	void setControlInterface(IOrvControlInterface* control) { ControlInterface = control; }
+
+	IrrlichtDevice* getDevice() const { return Device; }
+	IOrvSoundEngine* getSoundEngine() const { return SoundEngine; }
+
+	//! Engine 1 is the rigid-body simulation; 0 and others give none. The caller drops the result.
+	IOrvPhysicsWorld* createPhysicsSimulation(s32 engine, f32 gravity);
+	//! A new script engine for the device without sound; the caller drops it.
+	IScriptEngine* createScriptEngine(bool registerNatives, bool printResults);
+	//! A new HTTP request manager; the caller drops it.
+	INetworkSupport* createNetworkSupport();
+
+	//! The process-wide creators; later subsystems install theirs here.
+	static SKavrinFactories& factories();
+
+private:
+	IrrlichtDevice* Device;
+	IOrvSoundEngine* SoundEngine;
+	s32 Setting;
+	IOrvControlInterface* ControlInterface;
+};
+
+//! The current services object, or none.
+CKavrinServices* getKavrinServices();
+//! Number of living services objects.
+s32 getKavrinServicesCount();
+
+} // namespace kavrin
+} // namespace irr
+
+#endif
