@@ -1,0 +1,159 @@
+#ifndef C_VINDEL_DESERIALIZER_H_INCLUDED
+#define C_VINDEL_DESERIALIZER_H_INCLUDED
+
+#include <IReferenceCounted.h>
+#include <irrArray.h>
+#include <irrString.h>
+#include <path.h>
+#include <SColor.h>
+#include <vector2d.h>
+#include <vector3d.h>
+#include <aabbox3d.h>
+#include <matrix4.h>
+
+namespace irr
+{
+class IrrlichtDevice;
+namespace io { class IReadFile; }
+namespace video { class ITexture; }
+}
+class IOrvSoundEngine;
+
+//! The one reader of a document: header, chunk framing and every primitive, over one read file.
+//!
+//! Reads never leave the file or the chunk that holds the read position. A chunk header that
+//! claims more bytes than its parent holds, or a record that reads past its chunk's end, marks
+//! that chunk broken: one log line names its offset, the position moves to the chunk's end, and
+//! further reads inside it give default values, so the reader around it goes on with the next
+//! sibling. Counts and lengths larger than the bytes left are refused the same way.
+class CVindelDeserializer : public virtual irr::IReferenceCounted
+{
+public:
+	enum
+	{
+		HEADER_SIZE = 12,
+		CHUNK_HEADER_SIZE = 6,
+		MAX_STRING_LENGTH = 104857600,
+		//! Deeper nesting is refused; real scenes stay far below it, and the node tree's
+		//! recursion in the reader and in the engine must not run out of stack.
+		MAX_CHUNK_DEPTH = 256
+	};
+
+	//! The newest format version this reader accepts.
+	static const irr::c8* const SUPPORTED_VERSION;
+
+	//! Grabs the three objects; the device and the sound engine may be none.
+	CVindelDeserializer(irr::io::IReadFile* file, irr::IrrlichtDevice* device, IOrvSoundEngine* soundEngine);
+	~CVindelDeserializer() override;
+
+	//! Reads the 12-byte header; false when the magic is neither "vndl" nor "vndL" or the file is shorter.
+	bool readHeader();
+	//! The four version characters of the last header read, zero-terminated.
+	const irr::c8* getVersion() const { return Version; }
+	//! True when the last header's version is not newer than SUPPORTED_VERSION.
+	bool isVersionSupported() const { return isVersionSupported(Version); }
+	//! Signed byte-by-byte comparison with SUPPORTED_VERSION; the first difference decides.
+	static bool isVersionSupported(const irr::c8* version);
+
+	//! Reads tag and size and records the chunk's end; EVCT_NONE for a chunk skipped as broken.
+	irr::u16 readChunkHeader();
+	//! The end recorded by the last readChunkHeader.
+	long getChunkEnd() const { return ChunkEnd; }
+	//! Moves to the end recorded by the last readChunkHeader.
+	void skipChunk();
+	//! True at or beyond the end of the file.
+	bool isAtEnd() const;
+	long getPosition() const;
+	long getSize() const { return FileSize; }
+	//! Moves inside the file (and inside a limit set by pushLimit); false and no move otherwise.
+	bool seek(long position);
+
+	//! Bytes that can be read at the position without leaving the chunk that holds it.
+	long getBytesLeft();
+	//! True when count elements of elementSize bytes fit in the bytes left. A negative count, or
+	//! one that does not fit, marks the chunk broken and gives false.
+	bool checkCount(irr::s32 count, irr::u32 elementSize);
+
+	//! Confines every read to the next length bytes until popLimit: for byte ranges that are no
+	//! chunk, such as the content of an embedded file. False (and nothing pushed) when they do not fit.
+	bool pushLimit(irr::u32 length);
+	//! Removes the innermost limit and every chunk opened inside it.
+	void popLimit();
+
+	irr::u8 readU8();
+	bool readBool();
+	irr::u16 readU16();
+	irr::s16 readS16();
+	irr::s32 readS32();
+	irr::u32 readU32();
+	irr::f32 readF32();
+	//! One u32 as 0xAARRGGBB.
+	irr::video::SColor readColor();
+	//! r, g, b, a; 0, 0, 0, 1 when it cannot be read.
+	irr::video::SColorf readColorf();
+	irr::core::vector3df readVector3();
+	irr::core::vector2df readVector2();
+	//! MinEdge then MaxEdge; (-1,-1,-1)..(1,1,1) when it cannot be read.
+	irr::core::aabbox3df readBox();
+	//! M[0] to M[15]; identity when it cannot be read.
+	irr::core::matrix4 readMatrix();
+	//! u32 length and that many bytes. A length above MAX_STRING_LENGTH consumes only the length
+	//! field; then, and when the bytes are not there, the target keeps its previous value.
+	void readString(irr::core::stringc& target);
+	irr::core::stringc readString();
+	//! A string resolved against the document's directory (internal "#" names and drive-letter
+	//! paths stay as they are).
+	irr::io::path readFileName();
+	//! A file name looked up as a texture: already loaded, then from that path, then from the part
+	//! after "//". Borrowed; whoever keeps it grabs it. None for an empty name or when nothing loads.
+	irr::video::ITexture* readTexture();
+	//! Exactly count raw bytes; false (target untouched) when they are not there.
+	bool readBytes(void* target, irr::u32 count);
+
+	//! Resolves a stored name the way readFileName does, against this reader's file.
+	irr::io::path resolveFileName(const irr::core::stringc& name) const;
+	//! Looks a resolved name up the way readTexture does.
+	irr::video::ITexture* findOrLoadTexture(const irr::io::path& name) const;
+
+	//! Borrowed; the source file, for readers that hand a byte range to another loader.
+	irr::io::IReadFile* getFile() const { return File; }
+	//! Borrowed; may be none.
+	irr::IrrlichtDevice* getDevice() const { return Device; }
+	//! Borrowed; may be none.
+	IOrvSoundEngine* getSoundEngine() const { return SoundEngine; }
+
+	//! How many chunks were skipped as broken so far.
+	irr::u32 getBrokenChunkCount() const { return BrokenChunkCount; }
+	//! One warning line through the device's logger, or standard error without a device.
+	void logWarning(const irr::c8* text) const;
+
+private:
+	struct SOpenChunk
+	{
+		long Start;
+		long PayloadStart;
+		long End;
+		bool Broken;
+		//! Set by pushLimit (and for the whole file): removed only explicitly.
+		bool IsLimit;
+	};
+
+	void closeFinishedChunks(bool forRead);
+	SOpenChunk& innermost() { return OpenChunks.getLast(); }
+	void markBroken(long offset);
+	//! True when count bytes can be read here; otherwise marks the chunk broken.
+	bool require(irr::u32 count);
+	bool readRaw(void* target, irr::u32 count);
+	irr::u16 refuseChunk(long offset, bool toParentEnd, long ownEnd);
+
+	irr::io::IReadFile* File;
+	irr::IrrlichtDevice* Device;
+	IOrvSoundEngine* SoundEngine;
+	long FileSize;
+	long ChunkEnd;
+	irr::u32 BrokenChunkCount;
+	irr::c8 Version[5];
+	irr::core::array<SOpenChunk> OpenChunks;
+};
+
+#endif
