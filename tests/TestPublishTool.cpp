@@ -68,7 +68,7 @@ SPlayerSettings trailingRecord(const std::string& program)
 	SPlayerSettings settings;
 	if (program.size() >= SPlayerSettings::RECORD_SIZE)
 		settings.parse(reinterpret_cast<const irr::u8*>(program.data()) + program.size() -
-			SPlayerSettings::RECORD_SIZE);
+		               SPlayerSettings::RECORD_SIZE);
 	return settings;
 }
 
@@ -186,31 +186,52 @@ TEST_F(PublishTool, ProgramIsPlayerThenDocumentThenRecord)
 TEST_F(PublishTool, PrintShowsEveryFieldSetByOptions)
 {
 	writeFile(at("doc.ovd"), makeDocument(1234, 3));
-	const SToolRun result = run({"--player", PLAYER, "--document", at("doc.ovd"), "--output", at("game"),
-		"--width", "1920", "--height=1080", "--fullscreen", "--driver", "opengl", "--stencil", "--vsync",
-		"--zbits", "24", "--bits", "32", "--antialias=4", "--clear-color", "0xff203040", "--loading-text",
-		"Loading $PROGRESS$ \\ done\t!", "--desktop-resolution", "--oculus"});
+	const SToolRun result = run({"--player",
+	                             PLAYER,
+	                             "--document",
+	                             at("doc.ovd"),
+	                             "--output",
+	                             at("game"),
+	                             "--width",
+	                             "1920",
+	                             "--height=1080",
+	                             "--fullscreen",
+	                             "--driver",
+	                             "opengl",
+	                             "--stencil",
+	                             "--vsync",
+	                             "--zbits",
+	                             "24",
+	                             "--bits",
+	                             "32",
+	                             "--antialias=4",
+	                             "--clear-color",
+	                             "0xff203040",
+	                             "--loading-text",
+	                             "Loading $PROGRESS$ \\ done\t!",
+	                             "--desktop-resolution",
+	                             "--oculus"});
 	ASSERT_EQ(result.ExitCode, 0) << result.Err;
 
 	const std::map<std::string, std::string> expected = {
-		{"Magic", "0x12349876"},
-		{"ArchiveOffset", std::to_string(Player.size())},
-		{"ArchiveSize", "1234"},
-		{"WindowWidth", "1920"},
-		{"WindowHeight", "1080"},
-		{"Reserved20", "0"},
-		{"Fullscreen", "1"},
-		{"DriverType", "5"},
-		{"Stencilbuffer", "1"},
-		{"Vsync", "1"},
-		{"ZBufferBits", "24"},
-		{"Bits", "32"},
-		{"AntiAlias", "4"},
-		{"Reserved31", "255"},
-		{"LoadingClearColor", "0xFF203040"},
-		{"LoadingText", "Loading $PROGRESS$ \\\\ done\\t!"},
-		{"SettingsFlags", "3"},
-		{"Reserved292", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+	    {"Magic", "0x12349876"},
+	    {"ArchiveOffset", std::to_string(Player.size())},
+	    {"ArchiveSize", "1234"},
+	    {"WindowWidth", "1920"},
+	    {"WindowHeight", "1080"},
+	    {"Reserved20", "0"},
+	    {"Fullscreen", "1"},
+	    {"DriverType", "5"},
+	    {"Stencilbuffer", "1"},
+	    {"Vsync", "1"},
+	    {"ZBufferBits", "24"},
+	    {"Bits", "32"},
+	    {"AntiAlias", "4"},
+	    {"Reserved31", "255"},
+	    {"LoadingClearColor", "0xFF203040"},
+	    {"LoadingText", "Loading $PROGRESS$ \\\\ done\\t!"},
+	    {"SettingsFlags", "3"},
+	    {"Reserved292", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
 	};
 	EXPECT_EQ(printed(at("game")), expected);
 	const SPlayerSettings record = trailingRecord(readFile(at("game")));
@@ -247,9 +268,10 @@ TEST_F(PublishTool, RepublishingReplacesDocumentAndSettings)
 	const std::string second = makeDocument(321, 2);
 	writeFile(at("first.ovd"), first);
 	writeFile(at("second.ovd"), second);
-	ASSERT_EQ(run({"--player", PLAYER, "--document", at("first.ovd"), "--output", at("one"), "--width", "800"})
-				  .ExitCode,
-		0);
+	ASSERT_EQ(
+	    run({"--player", PLAYER, "--document", at("first.ovd"), "--output", at("one"), "--width", "800"})
+	        .ExitCode,
+	    0);
 
 	SToolRun result = run({"--player", at("one"), "--document", at("second.ovd"), "--output", at("two")});
 	ASSERT_EQ(result.ExitCode, 0) << result.Err;
@@ -258,7 +280,8 @@ TEST_F(PublishTool, RepublishingReplacesDocumentAndSettings)
 	EXPECT_TRUE(program.compare(0, Player.size(), Player) == 0);
 	EXPECT_TRUE(program.compare(Player.size(), second.size(), second) == 0);
 	EXPECT_EQ(trailingRecord(program).ArchiveOffset, Player.size());
-	EXPECT_EQ(trailingRecord(program).WindowWidth, 640) << "settings come from the options, not the old record";
+	EXPECT_EQ(trailingRecord(program).WindowWidth, 640)
+	    << "settings come from the options, not the old record";
 
 	// Publishing a program over itself, without a document, still keeps exactly the player part.
 	result = run({"--player", at("two"), "--output", at("two"), "--height", "600"});
@@ -280,8 +303,8 @@ TEST_F(PublishTool, JsonSettingsWithOptionsOverriding)
 	})");
 
 	// The options come first on the command line and still win over the file.
-	const SToolRun result = run({"--width", "1024", "--no-fullscreen", "--player", PLAYER, "--output", at("game"),
-		"--settings", at("settings.json")});
+	const SToolRun result = run({"--width", "1024", "--no-fullscreen", "--player", PLAYER, "--output",
+	                             at("game"), "--settings", at("settings.json")});
 	ASSERT_EQ(result.ExitCode, 0) << result.Err;
 
 	std::map<std::string, std::string> fields = printed(at("game"));
@@ -307,10 +330,10 @@ TEST_F(PublishTool, LaterSettingWinsBetweenFlagsAndItsBits)
 		const char* Flags;
 	};
 	const SCase cases[] = {
-		{{"--flags", "0", "--oculus"}, "2"},
-		{{"--oculus", "--flags", "0"}, "0"},
-		{{"--flags=0xFF", "--no-desktop-resolution"}, "254"},
-		{{"--desktop-resolution", "--oculus=off"}, "1"},
+	    {{"--flags", "0", "--oculus"}, "2"},
+	    {{"--oculus", "--flags", "0"}, "0"},
+	    {{"--flags=0xFF", "--no-desktop-resolution"}, "254"},
+	    {{"--desktop-resolution", "--oculus=off"}, "1"},
 	};
 	for (const SCase& c : cases)
 	{
@@ -344,8 +367,8 @@ TEST_F(PublishTool, FailuresGiveOneMessageAndLeaveNothingBehind)
 	writeFile(at("mistyped.json"), R"({"LoadingText": 12})");
 	writeFile(at("array.json"), R"([1, 2])");
 	fs::create_directory(Work / "taken");
-	const std::vector<std::string> inputs = {"array.json", "broken.json", "computed.json", "doc.ovd", "mistyped.json",
-		"taken", "unknown.json"};
+	const std::vector<std::string> inputs = {"array.json",    "broken.json", "computed.json", "doc.ovd",
+	                                         "mistyped.json", "taken",       "unknown.json"};
 
 	struct SCase
 	{
@@ -355,27 +378,37 @@ TEST_F(PublishTool, FailuresGiveOneMessageAndLeaveNothingBehind)
 	};
 	const std::string out = at("game");
 	const SCase cases[] = {
-		{"missing player", {"--player", at("none"), "--output", out}, 1},
-		{"player is a directory", {"--player", Work.string(), "--output", out}, 1},
-		{"missing document", {"--player", PLAYER, "--document", at("none.ovd"), "--output", out}, 1},
-		{"missing settings file", {"--player", PLAYER, "--settings", at("none.json"), "--output", out}, 1},
-		{"settings not JSON", {"--player", PLAYER, "--settings", at("broken.json"), "--output", out}, 1},
-		{"settings not an object", {"--player", PLAYER, "--settings", at("array.json"), "--output", out}, 1},
-		{"unknown settings field", {"--player", PLAYER, "--settings", at("unknown.json"), "--output", out}, 1},
-		{"computed settings field", {"--player", PLAYER, "--settings", at("computed.json"), "--output", out}, 1},
-		{"mistyped settings field", {"--player", PLAYER, "--settings", at("mistyped.json"), "--output", out}, 1},
-		{"output directory missing", {"--player", PLAYER, "--output", at("nowhere/game")}, 1},
-		{"output is a directory", {"--player", PLAYER, "--document", at("doc.ovd"), "--output", at("taken")}, 1},
-		{"zero width", {"--player", PLAYER, "--output", out, "--width", "0"}, 2},
-		{"width with letters", {"--player", PLAYER, "--output", out, "--width", "08x"}, 2},
-		{"unknown driver", {"--player", PLAYER, "--output", out, "--driver", "vulkan"}, 2},
-		{"driver number out of range", {"--player", PLAYER, "--output", out, "--driver", "6"}, 2},
-		{"colour wider than 32 bits", {"--player", PLAYER, "--output", out, "--clear-color", "0x100000000"}, 2},
-		{"byte out of range", {"--player", PLAYER, "--output", out, "--zbits", "256"}, 2},
-		{"value missing", {"--player", PLAYER, "--output", out, "--width"}, 2},
-		{"unknown option", {"--player", PLAYER, "--output", out, "--colour", "1"}, 2},
-		{"no output", {"--player", PLAYER}, 2},
-		{"print with publishing options", {"--print", PLAYER, "--output", out}, 2},
+	    {"missing player", {"--player", at("none"), "--output", out}, 1},
+	    {"player is a directory", {"--player", Work.string(), "--output", out}, 1},
+	    {"missing document", {"--player", PLAYER, "--document", at("none.ovd"), "--output", out}, 1},
+	    {"missing settings file", {"--player", PLAYER, "--settings", at("none.json"), "--output", out}, 1},
+	    {"settings not JSON", {"--player", PLAYER, "--settings", at("broken.json"), "--output", out}, 1},
+	    {"settings not an object", {"--player", PLAYER, "--settings", at("array.json"), "--output", out}, 1},
+	    {"unknown settings field",
+	     {"--player", PLAYER, "--settings", at("unknown.json"), "--output", out},
+	     1},
+	    {"computed settings field",
+	     {"--player", PLAYER, "--settings", at("computed.json"), "--output", out},
+	     1},
+	    {"mistyped settings field",
+	     {"--player", PLAYER, "--settings", at("mistyped.json"), "--output", out},
+	     1},
+	    {"output directory missing", {"--player", PLAYER, "--output", at("nowhere/game")}, 1},
+	    {"output is a directory",
+	     {"--player", PLAYER, "--document", at("doc.ovd"), "--output", at("taken")},
+	     1},
+	    {"zero width", {"--player", PLAYER, "--output", out, "--width", "0"}, 2},
+	    {"width with letters", {"--player", PLAYER, "--output", out, "--width", "08x"}, 2},
+	    {"unknown driver", {"--player", PLAYER, "--output", out, "--driver", "vulkan"}, 2},
+	    {"driver number out of range", {"--player", PLAYER, "--output", out, "--driver", "6"}, 2},
+	    {"colour wider than 32 bits",
+	     {"--player", PLAYER, "--output", out, "--clear-color", "0x100000000"},
+	     2},
+	    {"byte out of range", {"--player", PLAYER, "--output", out, "--zbits", "256"}, 2},
+	    {"value missing", {"--player", PLAYER, "--output", out, "--width"}, 2},
+	    {"unknown option", {"--player", PLAYER, "--output", out, "--colour", "1"}, 2},
+	    {"no output", {"--player", PLAYER}, 2},
+	    {"print with publishing options", {"--print", PLAYER, "--output", out}, 2},
 	};
 	for (const SCase& c : cases)
 	{
@@ -398,10 +431,10 @@ TEST_F(PublishTool, RecordsThatDoNotFitTheirFileAreRefused)
 	};
 	const irr::u32 playerSize = irr::u32(Player.size());
 	const SCase cases[] = {
-		{"archive runs into the record", playerSize, 1},
-		{"offset past the end", 0xFFFFFFF0u, 0},
-		{"offset and size wrap around", playerSize, 0xFFFFFFFFu},
-		{"no player part", 0, 0},
+	    {"archive runs into the record", playerSize, 1},
+	    {"offset past the end", 0xFFFFFFF0u, 0},
+	    {"offset and size wrap around", playerSize, 0xFFFFFFFFu},
+	    {"no player part", 0, 0},
 	};
 	for (const SCase& c : cases)
 	{

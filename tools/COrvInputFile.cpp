@@ -48,7 +48,7 @@ bool COrvInputFile::readAt(u64 offset, void* buffer, size_t size)
 		if (got <= 0)
 		{
 			fprintf(stderr, "orvane-publish: cannot read %s \"%s\": %s\n", Role, Path.c_str(),
-				got < 0 ? strerror(errno) : "it ended early");
+			        got < 0 ? strerror(errno) : "it ended early");
 			return false;
 		}
 		done += size_t(got);

@@ -11,11 +11,9 @@ struct SPathOption
 };
 
 const SPathOption PATH_OPTIONS[] = {
-	{"player", &SOrvPublishRequest::PlayerPath},
-	{"document", &SOrvPublishRequest::DocumentPath},
-	{"output", &SOrvPublishRequest::OutputPath},
-	{"settings", &SOrvPublishRequest::SettingsPath},
-	{"print", &SOrvPublishRequest::PrintPath},
+    {"player", &SOrvPublishRequest::PlayerPath}, {"document", &SOrvPublishRequest::DocumentPath},
+    {"output", &SOrvPublishRequest::OutputPath}, {"settings", &SOrvPublishRequest::SettingsPath},
+    {"print", &SOrvPublishRequest::PrintPath},
 };
 
 struct SSettingOption
@@ -25,23 +23,24 @@ struct SSettingOption
 };
 
 const SSettingOption SETTING_OPTIONS[] = {
-	{"width", "WindowWidth"},
-	{"height", "WindowHeight"},
-	{"fullscreen", "Fullscreen"},
-	{"driver", "DriverType"},
-	{"stencil", "Stencilbuffer"},
-	{"vsync", "Vsync"},
-	{"zbits", "ZBufferBits"},
-	{"bits", "Bits"},
-	{"antialias", "AntiAlias"},
-	{"clear-color", "LoadingClearColor"},
-	{"loading-text", "LoadingText"},
-	{"flags", "SettingsFlags"},
-	{"desktop-resolution", "DesktopResolution"},
-	{"oculus", "OculusRift"},
+    {"width", "WindowWidth"},
+    {"height", "WindowHeight"},
+    {"fullscreen", "Fullscreen"},
+    {"driver", "DriverType"},
+    {"stencil", "Stencilbuffer"},
+    {"vsync", "Vsync"},
+    {"zbits", "ZBufferBits"},
+    {"bits", "Bits"},
+    {"antialias", "AntiAlias"},
+    {"clear-color", "LoadingClearColor"},
+    {"loading-text", "LoadingText"},
+    {"flags", "SettingsFlags"},
+    {"desktop-resolution", "DesktopResolution"},
+    {"oculus", "OculusRift"},
 };
 
-const char HELP[] = R"(Usage: orvane-publish --player <player> [--document <document>] --output <program> [settings]
+const char HELP[] =
+    R"(Usage: orvane-publish --player <player> [--document <document>] --output <program> [settings]
        orvane-publish --print <program>
        orvane-publish --help
 
@@ -117,7 +116,8 @@ bool checkMode(SOrvPublishRequest& request, std::string& error)
 	{
 		request.Mode = SOrvPublishRequest::EM_PRINT;
 		const bool alone = request.PlayerPath.empty() && request.DocumentPath.empty() &&
-			request.OutputPath.empty() && request.SettingsPath.empty() && request.Overrides.empty();
+		                   request.OutputPath.empty() && request.SettingsPath.empty() &&
+		                   request.Overrides.empty();
 		if (!alone)
 			error = "--print takes no other options";
 		return alone;
@@ -132,7 +132,7 @@ bool checkMode(SOrvPublishRequest& request, std::string& error)
 } // namespace
 
 COrvPublishCommandLine::COrvPublishCommandLine(int argc, const char* const* argv)
-	: Count(argc), Arguments(argv)
+    : Count(argc), Arguments(argv)
 {
 }
 
@@ -185,14 +185,15 @@ bool COrvPublishCommandLine::takeValue(const std::string& name, std::string& val
 }
 
 bool COrvPublishCommandLine::readOption(const std::string& argument, SOrvPublishRequest& request,
-	std::string& error)
+                                        std::string& error)
 {
 	const std::string name = argument.compare(0, 2, "--") == 0 ? argument.substr(2) : "";
 	if (const SPathOption* pathOption = findPathOption(name))
 		return readPath(argument, request.*pathOption->Target, error);
 	if (const SSettingOption* settingOption = findSettingOption(name))
 		return readSetting(argument, settingOption->Field, false, request, error);
-	const SSettingOption* negated = name.compare(0, 3, "no-") == 0 ? findSettingOption(name.substr(3)) : nullptr;
+	const SSettingOption* negated =
+	    name.compare(0, 3, "no-") == 0 ? findSettingOption(name.substr(3)) : nullptr;
 	if (negated && isSwitch(negated->Field))
 		return readSetting(argument, negated->Field, true, request, error);
 	error = "unknown argument \"" + argument + "\"";
@@ -217,7 +218,7 @@ bool COrvPublishCommandLine::readPath(const std::string& argument, std::string& 
 }
 
 bool COrvPublishCommandLine::readSetting(const std::string& argument, const char* field, bool negated,
-	SOrvPublishRequest& request, std::string& error)
+                                         SOrvPublishRequest& request, std::string& error)
 {
 	SOrvSettingOverride setting{argument, field, ""};
 	if (negated && HasInline)

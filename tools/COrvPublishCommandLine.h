@@ -27,8 +27,8 @@ private:
 	bool takeValue(const std::string& name, std::string& value, std::string& error);
 	bool readOption(const std::string& argument, SOrvPublishRequest& request, std::string& error);
 	bool readPath(const std::string& argument, std::string& target, std::string& error);
-	bool readSetting(const std::string& argument, const char* field, bool negated, SOrvPublishRequest& request,
-		std::string& error);
+	bool readSetting(const std::string& argument, const char* field, bool negated,
+	                 SOrvPublishRequest& request, std::string& error);
 
 	int Count;
 	const char* const* Arguments;

@@ -18,16 +18,16 @@ const u64 U32_LIMIT = 0xFFFFFFFFull;
 bool archiveFits(const SPlayerSettings& settings, u64 fileSize)
 {
 	return settings.ArchiveOffset > 0 &&
-		u64(settings.ArchiveOffset) + u64(settings.ArchiveSize) <= fileSize - RECORD_SIZE;
+	       u64(settings.ArchiveOffset) + u64(settings.ArchiveSize) <= fileSize - RECORD_SIZE;
 }
 
 void reportMisfit(const COrvInputFile& file, const SPlayerSettings& settings)
 {
 	fprintf(stderr,
-		"orvane-publish: %s \"%s\" ends with a settings record whose archive (offset %u, size %u) "
-		"does not fit its %llu bytes\n",
-		file.getRole(), file.getPath().c_str(), settings.ArchiveOffset, settings.ArchiveSize,
-		(unsigned long long)file.getSize());
+	        "orvane-publish: %s \"%s\" ends with a settings record whose archive (offset %u, size %u) "
+	        "does not fit its %llu bytes\n",
+	        file.getRole(), file.getPath().c_str(), settings.ArchiveOffset, settings.ArchiveSize,
+	        (unsigned long long)file.getSize());
 }
 
 // The output has to be runnable like the player; set-id bits are not carried over.
@@ -39,7 +39,7 @@ mode_t outputMode(mode_t playerMode)
 } // namespace
 
 bool COrvPublisher::publish(const std::string& playerPath, const std::string& documentPath,
-	const std::string& outputPath, SPlayerSettings settings)
+                            const std::string& outputPath, SPlayerSettings settings)
 {
 	COrvInputFile player;
 	u64 playerSize = 0;
@@ -54,7 +54,7 @@ bool COrvPublisher::publish(const std::string& playerPath, const std::string& do
 	if (playerSize > U32_LIMIT || documentSize > U32_LIMIT)
 	{
 		fprintf(stderr, "orvane-publish: the %s is larger than the settings record can address (4 GiB)\n",
-			playerSize > U32_LIMIT ? "player" : "document");
+		        playerSize > U32_LIMIT ? "player" : "document");
 		return false;
 	}
 
@@ -66,8 +66,8 @@ bool COrvPublisher::publish(const std::string& playerPath, const std::string& do
 
 	COrvOutputFile output;
 	return output.create(outputPath) && copyBytes(player, playerSize, output) &&
-		(!hasDocument || copyBytes(document, documentSize, output)) && output.write(record, sizeof(record)) &&
-		output.commit(outputMode(player.getMode()));
+	       (!hasDocument || copyBytes(document, documentSize, output)) &&
+	       output.write(record, sizeof(record)) && output.commit(outputMode(player.getMode()));
 }
 
 bool COrvPublisher::readRecord(const std::string& programPath, SPlayerSettings& settings)

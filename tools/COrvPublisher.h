@@ -17,7 +17,7 @@ public:
 	//! documentPath is empty), then settings with Magic, ArchiveOffset and ArchiveSize filled in.
 	//! A player that is itself a published program contributes only its player part.
 	bool publish(const std::string& playerPath, const std::string& documentPath,
-		const std::string& outputPath, SPlayerSettings settings);
+	             const std::string& outputPath, SPlayerSettings settings);
 
 	//! Reads the settings record of a published program; false when it has none or when the
 	//! archive the record names does not lie inside the file.

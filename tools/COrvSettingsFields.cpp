@@ -41,6 +41,7 @@ struct SField
 	u8 Mask;
 };
 
+// clang-format off
 #define ORV_FIELD(member, role, storage) {#member, role, storage, offsetof(SPlayerSettings, member), 0}
 
 // Record order, which is also the order of the listing.
@@ -65,11 +66,11 @@ const SField FIELDS[] = {
 	ORV_FIELD(Reserved292, ER_RESERVED, ES_BYTES),
 	{"DesktopResolution", ER_FLAG_BIT, ES_U8, offsetof(SPlayerSettings, SettingsFlags),
 		SPlayerSettings::FLAG_DESKTOP_RESOLUTION},
-	{"OculusRift", ER_FLAG_BIT, ES_U8, offsetof(SPlayerSettings, SettingsFlags),
-		SPlayerSettings::FLAG_OCULUS_RIFT},
+	{"OculusRift", ER_FLAG_BIT, ES_U8, offsetof(SPlayerSettings, SettingsFlags), SPlayerSettings::FLAG_OCULUS_RIFT},
 };
 
 #undef ORV_FIELD
+// clang-format on
 
 // The engine's driver-type numbers, by position.
 const char* const DRIVER_NAMES[] = {"null", "software", "burningsvideo", "direct3d8", "direct3d9", "opengl"};
@@ -259,7 +260,7 @@ bool setText(SPlayerSettings& settings, const std::string& text, std::string& er
 	if (text.size() > capacity)
 	{
 		error = "LoadingText is " + std::to_string(text.size()) + " bytes; at most " +
-			std::to_string(capacity) + " fit";
+		        std::to_string(capacity) + " fit";
 		return false;
 	}
 	if (text.find('\0') != std::string::npos)
@@ -344,7 +345,7 @@ EOrvFieldInput COrvSettingsFields::getInput(const std::string& name, std::string
 }
 
 bool COrvSettingsFields::set(SPlayerSettings& settings, const std::string& name, const std::string& text,
-	std::string& error)
+                             std::string& error)
 {
 	if (getInput(name, error) == EOFI_NONE)
 		return false;

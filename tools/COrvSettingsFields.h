@@ -27,7 +27,7 @@ public:
 	//! Numbers are decimal or 0x hexadecimal; switches also take true, false, on and off;
 	//! DriverType also takes the driver names.
 	static bool set(SPlayerSettings& settings, const std::string& name, const std::string& text,
-		std::string& error);
+	                std::string& error);
 
 	//! Every member as a "Name: value" line, in record order.
 	static std::string describe(const SPlayerSettings& settings);

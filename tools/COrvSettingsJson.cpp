@@ -19,7 +19,7 @@ std::string integerText(const json& value)
 // Turns the JSON value into the text the field parser reads, refusing types that cannot mean
 // what the field holds (a boolean width, a numeric loading text).
 bool valueText(EOrvFieldInput input, const std::string& key, const json& value, std::string& text,
-	std::string& error)
+               std::string& error)
 {
 	if (input == EOFI_TEXT && value.is_string())
 		text = value.get<std::string>();
@@ -31,9 +31,9 @@ bool valueText(EOrvFieldInput input, const std::string& key, const json& value, 
 		text = value.get<std::string>();
 	else
 	{
-		const char* wanted = input == EOFI_TEXT ? "a string"
-			: input == EOFI_SWITCH			  ? "true, false or a whole number"
-											  : "a whole number or a string";
+		const char* wanted = input == EOFI_TEXT     ? "a string"
+		                     : input == EOFI_SWITCH ? "true, false or a whole number"
+		                                            : "a whole number or a string";
 		error = key + " must be " + wanted;
 		return false;
 	}
