@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, publishes the demo from examples/ and starts it. Without a
+# display it runs for a few seconds under Xvfb and writes a screenshot.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ORVANE_BUILD_DIR:-$root/build}"
+"$root/scripts/install-deps.sh"
+ORVANE_BUILD_DIR="$build" "$root/scripts/build.sh"
+
+out="$build/demo"
+mkdir -p "$out"
+program="$out/orvane-demo"
+document_args=()
+if [ -x "$build/orvane-pack" ] && [ -f "$root/examples/demo/scene.json" ]; then
+	"$build/orvane-pack" "$root/examples/demo/scene.json" -o "$out/demo.vdoc"
+	document_args=(--document "$out/demo.vdoc")
+fi
+"$build/orvane-publish" --player "$build/orvane-player" "${document_args[@]}" \
+	--settings "$root/examples/demo/settings.json" --output "$program"
+echo "Published $program"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+	exec "$program" -windowed
+fi
+
+shot="$out/demo-screenshot.png"
+run_headless() {
+	"$program" -windowed &
+	local pid=$!
+	local window=""
+	for _ in $(seq 1 100); do
+		window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)"
+		[ -n "$window" ] && break
+		sleep 0.1
+	done
+	# No window manager runs under Xvfb: give the window the focus a desktop would give it.
+	[ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null || true
+	sleep 3
+	import -window root "$shot"
+	kill "$pid" 2>/dev/null || true
+	wait "$pid" 2>/dev/null || true
+}
+"$root/scripts/with-display.sh" bash -c "$(declare -f run_headless); program='$program' shot='$shot' run_headless"
+echo "Screenshot: $shot"

@@ -1,0 +1,171 @@
+// The player in a real window on the X server: key codes from X events, and a published program
+// run as a process.
+#include <gtest/gtest.h>
+
+#include <irrlicht.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include "player/CPlayer.h"
+#include "tests/PlayerTestSupport.h"
+
+using namespace irr;
+
+namespace
+{
+class CKeyNotingEngine : public CRecordingScriptEngine
+{
+};
+
+Window findWindowOfSize(Display* display, Window parent, unsigned width, unsigned height)
+{
+	Window root, parentOut;
+	Window* children = nullptr;
+	unsigned count = 0;
+	if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))
+		return 0;
+	Window found = 0;
+	for (unsigned i = 0; i < count && !found; ++i)
+	{
+		XWindowAttributes attributes;
+		if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+			unsigned(attributes.width) == width && unsigned(attributes.height) == height)
+			found = children[i];
+		else
+			found = findWindowOfSize(display, children[i], width, height);
+	}
+	if (children)
+		XFree(children);
+	return found;
+}
+
+void sendKey(Display* display, Window window, KeySym symbol, bool press)
+{
+	XKeyEvent event = {};
+	event.type = press ? KeyPress : KeyRelease;
+	event.display = display;
+	event.window = window;
+	event.root = DefaultRootWindow(display);
+	event.subwindow = None;
+	event.time = CurrentTime;
+	event.same_screen = True;
+	event.keycode = XKeysymToKeycode(display, symbol);
+	XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+}
+
+void sendDeleteWindow(Display* display, Window window)
+{
+	XEvent event = {};
+	event.xclient.type = ClientMessage;
+	event.xclient.window = window;
+	event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+	event.xclient.format = 32;
+	event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+	event.xclient.data.l[1] = CurrentTime;
+	XSendEvent(display, window, False, NoEventMask, &event);
+	XFlush(display);
+}
+
+u32 pixelAt(XImage* image, int x, int y) { return u32(XGetPixel(image, x, y)) & 0xFFFFFF; }
+} // namespace
+
+TEST(PlayerWindow, XKeyEventsArriveWithTheEngineKeyCodes)
+{
+	if (!hasDisplay())
+		GTEST_SKIP() << "needs an X display";
+	SRecordingPlatform::reset();
+	SRecordingPlatform::DriverToCreate = video::EDT_OPENGL;
+	SRecordingPlatform::ScriptEngine = new CRecordingScriptEngine();
+	{
+		CPlayer player(SPlayerStartOptions(), SRecordingPlatform::get(), "/nonexistent");
+		ASSERT_NE(player.getDevice(), nullptr);
+		player.setKeyDownHandler("down");
+		const video::SExposedVideoData& data = player.getDevice()->getVideoDriver()->getExposedVideoData();
+		const Window window = Window(data.OpenGLLinux.X11Window);
+		ASSERT_NE(window, 0u);
+		Display* display = XOpenDisplay(nullptr);
+		ASSERT_NE(display, nullptr);
+
+		struct SKey { KeySym Symbol; int Code; };
+		const SKey keys[] = {{XK_a, 0x41}, {XK_z, 0x5A}, {XK_0, 0x30}, {XK_9, 0x39}, {XK_Left, 0x25},
+			{XK_Up, 0x26}, {XK_Right, 0x27}, {XK_Down, 0x28}, {XK_Escape, 0x1B}, {XK_space, 0x20},
+			{XK_Return, 0x0D}, {XK_Shift_L, KEY_LSHIFT}, {XK_Control_L, KEY_LCONTROL}, {XK_F1, 0x70},
+			{XK_F11, 0x7A}, {XK_F12, 0x7B}};
+		std::vector<std::string> expected;
+		for (const SKey& key : keys)
+		{
+			sendKey(display, window, key.Symbol, true);
+			expected.push_back("down(" + std::to_string(key.Code) + ")");
+		}
+		XSync(display, False);
+		for (int i = 0; i < 50 && SRecordingPlatform::ScriptEngine->inputCalls().size() < expected.size(); ++i)
+		{
+			player.getDevice()->run();
+			usleep(10000);
+		}
+		EXPECT_EQ(SRecordingPlatform::ScriptEngine->inputCalls(), expected);
+		XCloseDisplay(display);
+	}
+	SRecordingPlatform::reset();
+}
+
+TEST(PublishedProgram, ShowsTheLoadingScreenAndExitsCleanlyWhenClosed)
+{
+	if (!hasDisplay())
+		GTEST_SKIP() << "needs an X display";
+	CTemporaryDirectory directory;
+	const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
+	ASSERT_FALSE(player.empty());
+	SPlayerSettings settings;
+	settings.Magic = SPlayerSettings::MAGIC;
+	settings.ArchiveOffset = u32(player.size());
+	settings.ArchiveSize = 0;
+	settings.LoadingClearColor = 0xFF2050A0;
+	settings.setLoadingText("LOADING $PROGRESS$ PLEASE WAIT");
+	const std::string program = directory.path("published");
+	ASSERT_TRUE(writeFileBytes(program, makeProgramBytes(player, {}, settings)));
+	ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+
+	Display* display = XOpenDisplay(nullptr);
+	ASSERT_NE(display, nullptr);
+	CChildProcess process({program});
+	ASSERT_TRUE(process.started());
+	Window window = 0;
+	for (int i = 0; i < 300 && !window; ++i)
+	{
+		usleep(20000);
+		window = findWindowOfSize(display, DefaultRootWindow(display), 640, 480);
+	}
+	ASSERT_NE(window, 0u) << "no 640 by 480 window appeared";
+	usleep(300000);
+
+	XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+	ASSERT_NE(image, nullptr);
+	EXPECT_EQ(pixelAt(image, 5, 5), 0x2050A0u);
+	EXPECT_EQ(pixelAt(image, 634, 474), 0x2050A0u);
+	int white = 0, whiteOutsideCentre = 0;
+	for (int y = 0; y < 480; ++y)
+		for (int x = 0; x < 640; ++x)
+			if (pixelAt(image, x, y) == 0xFFFFFF)
+			{
+				++white;
+				if (y < 220 || y > 260 || x < 160 || x > 480)
+					++whiteOutsideCentre;
+			}
+	EXPECT_GT(white, 50) << "the loading text is drawn in white";
+	EXPECT_EQ(whiteOutsideCentre, 0) << "the text is centred";
+	XDestroyImage(image);
+
+	char* name = nullptr;
+	if (XFetchName(display, window, &name) && name)
+	{
+		EXPECT_STREQ(name, "");
+		XFree(name);
+	}
+	sendDeleteWindow(display, window);
+	EXPECT_EQ(process.wait(10000), 0);
+	XCloseDisplay(display);
+}
