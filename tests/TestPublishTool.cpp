@@ -5,6 +5,7 @@
 
 #include "player/SPlayerSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
