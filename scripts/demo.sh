@@ -5,7 +5,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVANE_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
-ORVANE_BUILD_DIR="$build" "$root/scripts/build.sh"
+ORVANE_BUILD_DIR="$build" "$root/scripts/build.sh" orvane-player orvane-publish
+if grep -q "orvane-pack" "$root/CMakeLists.txt" "$root"/tools/*.cmake 2>/dev/null; then
+	ORVANE_BUILD_DIR="$build" "$root/scripts/build.sh" orvane-pack
+fi
 
 out="$build/demo"
 mkdir -p "$out"
@@ -29,7 +32,7 @@ run_headless() {
 	local pid=$!
 	local window=""
 	for _ in $(seq 1 100); do
-		window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)"
+		window="$(xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | tail -n1 || true)"
 		[ -n "$window" ] && break
 		sleep 0.1
 	done
