@@ -1,12 +1,45 @@
 #include "document/CVindelScene.h"
 
 #include <ISceneManager.h>
+#include <ISceneNode.h>
+#include <IMeshSceneNode.h>
+#include <IAnimatedMeshSceneNode.h>
+#include <ICameraSceneNode.h>
+#include <ISkinnedMesh.h>
+#include <IMeshManipulator.h>
 #include <IMetaTriangleSelector.h>
 #include <ITimer.h>
 
+#include "document/VindelDocumentNodeTypes.h"
 #include "engine/CVindelSceneContext.h"
+#include "format/CVindelDeserializer.h"
+#include "format/CVindelSerializer.h"
+#include "format/EVindelChunkTag.h"
+#include "nodes/IVindelActiveCameraSupport.h"
+#include "nodes/IVindelCollisionSupport.h"
 
 using namespace irr;
+
+namespace
+{
+//! Meshes above this many polygons get an octree selector.
+const s32 OCTREE_POLYGON_THRESHOLD = 64;
+const s32 OCTREE_MINIMAL_POLYGONS_PER_NODE = 32;
+const f32 DEGENERATE_BOX_TOLERANCE = 0.000001f;
+
+bool isTerrainPiece(scene::ISceneNode* node)
+{
+	scene::ISceneNode* parent = node->getParent();
+	return parent && u32(parent->getType()) == VINDEL_TERRAIN_NODE_TYPE;
+}
+
+bool takesPartInCollision(scene::ISceneNode* node)
+{
+	// The mesh node's Collision flag is on unless the node says otherwise.
+	IVindelCollisionSupport* collision = dynamic_cast<IVindelCollisionSupport*>(node);
+	return !collision || collision->isCollisionEnabled();
+}
+} // namespace
 
 CVindelScene::CVindelScene(scene::ISceneManager* sceneManager, ITimer* timer)
 	: SceneManager(nullptr), Timer(timer), SceneContext(nullptr)
@@ -42,14 +75,121 @@ void CVindelScene::setSceneManager(scene::ISceneManager* sceneManager)
 		SceneContext = CVindelSceneContext::attach(SceneManager, Timer);
 }
 
+void CVindelScene::readBaseRecord(CVindelDeserializer* reader, long sceneEnd, bool keepSettings)
+{
+	const long childStart = reader->getPosition();
+	if (childStart >= sceneEnd)
+		return;
+	const u16 tag = reader->readChunkHeader();
+	if (tag == EVCT_NONE)
+		return;
+	if (tag != EVCT_SCENE_BASE)
+	{
+		// Editors always begin a scene with its base record; whatever came instead is read again
+		// as one of the scene's children.
+		reader->seek(childStart);
+		return;
+	}
+	const core::stringc name = reader->readString();
+	const video::SColor background = reader->readColor();
+	if (keepSettings)
+		return;
+	Name = name;
+	if (SceneContext)
+		SceneContext->setBackgroundColor(background);
+}
+
+void CVindelScene::writeBaseRecord(CVindelSerializer* writer) const
+{
+	writer->beginChunk(EVCT_SCENE_BASE);
+	writer->writeString(Name);
+	writer->writeColor(SceneContext ? SceneContext->getBackgroundColor() : video::SColor(0x80414141));
+	writer->endChunk();
+}
+
+void CVindelScene::removeAllNodes()
+{
+	if (!SceneManager)
+		return;
+	if (SceneContext)
+		SceneContext->processDeletionQueue(true);
+	SceneManager->getRootSceneNode()->removeAll();
+}
+
 scene::IMetaTriangleSelector* CVindelScene::createWorldSelector(bool assignToNodes)
 {
 	if (!SceneManager)
 		return nullptr;
-	return SceneManager->createMetaTriangleSelector();
+	scene::IMetaTriangleSelector* world = SceneManager->createMetaTriangleSelector();
+	addMeshSelectors(world, assignToNodes);
+	addSkinnedMeshSelectors(world, assignToNodes);
+	return world;
+}
+
+void CVindelScene::addMeshSelectors(scene::IMetaTriangleSelector* world, bool assignToNodes)
+{
+	core::array<scene::ISceneNode*> nodes;
+	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(VINDEL_MESH_NODE_TYPE), nodes);
+	for (u32 i = 0; i < nodes.size(); ++i)
+	{
+		scene::IMeshSceneNode* node = dynamic_cast<scene::IMeshSceneNode*>(nodes[i]);
+		scene::IMesh* mesh = node ? node->getMesh() : nullptr;
+		if (!mesh || !takesPartInCollision(node))
+			continue;
+		const bool terrain = isTerrainPiece(node);
+		scene::ITriangleSelector* selector =
+			SceneManager->getMeshManipulator()->getPolyCount(mesh) > OCTREE_POLYGON_THRESHOLD
+				? SceneManager->createOctreeTriangleSelector(mesh, node, OCTREE_MINIMAL_POLYGONS_PER_NODE)
+				: SceneManager->createTriangleSelector(mesh, node);
+		addSelector(world, selector, node, terrain, assignToNodes);
+	}
+}
+
+void CVindelScene::addSkinnedMeshSelectors(scene::IMetaTriangleSelector* world, bool assignToNodes)
+{
+	core::array<scene::ISceneNode*> nodes;
+	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(VINDEL_ANIMATED_MESH_NODE_TYPE), nodes);
+	for (u32 i = 0; i < nodes.size(); ++i)
+	{
+		scene::IAnimatedMeshSceneNode* node = dynamic_cast<scene::IAnimatedMeshSceneNode*>(nodes[i]);
+		scene::IAnimatedMesh* mesh = node ? node->getMesh() : nullptr;
+		scene::ISkinnedMesh* skinned = mesh && mesh->getMeshType() == scene::EAMT_SKINNED
+			? dynamic_cast<scene::ISkinnedMesh*>(mesh)
+			: nullptr;
+		// Only meshes that never move their joints keep the box their selector is made from.
+		if (!skinned || !skinned->isStatic())
+			continue;
+		const core::aabbox3df& box = mesh->getBoundingBox();
+		if (box.MinEdge.equals(box.MaxEdge, DEGENERATE_BOX_TOLERANCE))
+			continue;
+		addSelector(world, SceneManager->createTriangleSelectorFromBoundingBox(node), node, isTerrainPiece(node),
+			assignToNodes);
+	}
+}
+
+void CVindelScene::addSelector(scene::IMetaTriangleSelector* world, scene::ITriangleSelector* selector,
+	scene::ISceneNode* node, bool isTerrain, bool assignToNodes)
+{
+	if (!selector)
+		return;
+	world->addTriangleSelector(selector);
+	if (assignToNodes && !node->getTriangleSelector())
+		node->setTriangleSelector(selector);
+	selector->drop();
 }
 
 scene::ICameraSceneNode* CVindelScene::findActiveCamera()
 {
+	if (!SceneManager)
+		return nullptr;
+	core::array<scene::ISceneNode*> cameras;
+	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(VINDEL_CAMERA_NODE_TYPE), cameras);
+	for (u32 i = 0; i < cameras.size(); ++i)
+	{
+		IVindelActiveCameraSupport* active = dynamic_cast<IVindelActiveCameraSupport*>(cameras[i]);
+		scene::ICameraSceneNode* camera = dynamic_cast<scene::ICameraSceneNode*>(cameras[i]);
+		if (active && camera && active->isActive())
+			return camera;
+	}
 	return nullptr;
 }

@@ -7,7 +7,14 @@
 namespace irr
 {
 class ITimer;
-namespace scene { class ISceneManager; class IMetaTriangleSelector; class ICameraSceneNode; }
+namespace scene
+{
+class ISceneManager;
+class ISceneNode;
+class IMetaTriangleSelector;
+class ITriangleSelector;
+class ICameraSceneNode;
+}
 }
 class CVindelDeserializer;
 class CVindelSerializer;
@@ -25,7 +32,10 @@ public:
 	//! 0 for a 3D scene, 1 for a panorama scene.
 	virtual irr::s32 getKind() const = 0;
 	virtual void resetContent() = 0;
+	//! Writes the scene chunk's content after the kind: the base record and the scene's children.
 	virtual void writeRecord(CVindelSerializer* writer) = 0;
+	//! Reads the scene chunk's content after the kind. With keepSettings the scene keeps its name,
+	//! background colour and the settings its kind says it keeps.
 	virtual void readRecord(CVindelDeserializer* reader, bool keepSettings) = 0;
 
 	//! Borrowed.
@@ -38,16 +48,32 @@ public:
 	const irr::core::stringc& getName() const { return Name; }
 	void setName(const irr::c8* name) { Name = name ? name : ""; }
 
-	//! A new meta selector over the scene's collidable geometry; the caller drops it.
+	//! A new meta selector over the scene's collidable geometry; the caller drops it. With
+	//! assignToNodes, nodes without a selector get the one made for them.
 	irr::scene::IMetaTriangleSelector* createWorldSelector(bool assignToNodes);
 	//! Borrowed; the first camera of the scene marked active, or none.
 	irr::scene::ICameraSceneNode* findActiveCamera();
+	//! Places the camera the player makes for a scene that has no active camera of its own.
+	virtual void prepareDefaultCamera(irr::scene::ICameraSceneNode* camera) {}
 
 protected:
+	//! Reads the first child of the scene chunk, the base record. Any other first child is read
+	//! again as a regular child by the caller's loop.
+	void readBaseRecord(CVindelDeserializer* reader, long sceneEnd, bool keepSettings);
+	void writeBaseRecord(CVindelSerializer* writer) const;
+	//! Removes every node, processing the deletion queue first.
+	void removeAllNodes();
+
 	irr::core::stringc Name;
 	irr::scene::ISceneManager* SceneManager;
 	irr::ITimer* Timer;
 	CVindelSceneContext* SceneContext;
+
+private:
+	void addMeshSelectors(irr::scene::IMetaTriangleSelector* world, bool assignToNodes);
+	void addSkinnedMeshSelectors(irr::scene::IMetaTriangleSelector* world, bool assignToNodes);
+	static void addSelector(irr::scene::IMetaTriangleSelector* world, irr::scene::ITriangleSelector* selector,
+		irr::scene::ISceneNode* node, bool isTerrain, bool assignToNodes);
 };
 
 #endif

@@ -15,4 +15,10 @@ public:
 	virtual void readRecord(CVindelDeserializer* reader) = 0;
 };
 
+//! The record side of a node, behaviour or action, or none for the engine's own classes.
+template <class T> IVindelSerializationSupport* getSerializationSupport(T* object)
+{
+	return object ? dynamic_cast<IVindelSerializationSupport*>(object) : nullptr;
+}
+
 #endif
