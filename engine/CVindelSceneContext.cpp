@@ -8,6 +8,7 @@
 #include <IAttributes.h>
 #include <ITimer.h>
 
+#include "engine/CVindelVideoDriverExtras.h"
 #include "engine/ISceneNodeDeletionQueueClearCallback.h"
 #include "engine/IVindelAnimatorExtras.h"
 
@@ -16,7 +17,20 @@ using namespace irr;
 namespace
 {
 const c8* const CONTEXT_PARAMETER = "OrvSceneContext";
+const f32 FOG_START = 50.f;
+const f32 FOG_END = 100.f;
+
+bool getBoolParameter(scene::ISceneManager* sceneManager, const c8* name)
+{
+	if (!sceneManager)
+		return false;
+	io::IAttributes* parameters = sceneManager->getParameters();
+	return parameters->existsAttribute(name) && parameters->getAttributeAsBool(name);
 }
+} // namespace
+
+const c8* const CVindelSceneContext::EDITOR_PARAMETER = "IRR_Editor";
+const c8* const CVindelSceneContext::RELOADED_PARAMETER = "IRR_Reloaded";
 
 CVindelSceneContext* CVindelSceneContext::attach(scene::ISceneManager* sceneManager, ITimer* timer)
 {
@@ -56,10 +70,26 @@ bool CVindelSceneContext::postSceneEvent(scene::ISceneManager* sceneManager, con
 	return sceneManager->postEventFromUser(event);
 }
 
+bool CVindelSceneContext::isEditorMode(scene::ISceneManager* sceneManager)
+{
+	return getBoolParameter(sceneManager, EDITOR_PARAMETER);
+}
+
+bool CVindelSceneContext::isReloaded(scene::ISceneManager* sceneManager)
+{
+	return getBoolParameter(sceneManager, RELOADED_PARAMETER);
+}
+
+void CVindelSceneContext::setReloaded(scene::ISceneManager* sceneManager, bool reloaded)
+{
+	if (sceneManager)
+		sceneManager->getParameters()->setAttribute(RELOADED_PARAMETER, reloaded);
+}
+
 CVindelSceneContext::CVindelSceneContext(scene::ISceneManager* sceneManager, ITimer* timer)
-	: SceneManager(sceneManager), Timer(timer), BackgroundColor(0x80414141), Gravity(10.f),
-	  FogEnabled(false), FogDensity(0.007f), FogColor(0xFFC8C8C8), WorldSelector(nullptr),
-	  DeletionCallback(nullptr), SceneStartTime(0), Started(false)
+    : SceneManager(sceneManager), Timer(timer), BackgroundColor(0x80414141), Gravity(10.f), FogEnabled(false),
+      FogDensity(0.007f), FogColor(0xFFC8C8C8), WorldSelector(nullptr), DeletionCallback(nullptr),
+      SceneStartTime(0), ProcessingQueue(false), OverlayPassRunning(false)
 {
 	if (Timer)
 		Timer->grab();
@@ -68,10 +98,6 @@ CVindelSceneContext::CVindelSceneContext(scene::ISceneManager* sceneManager, ITi
 CVindelSceneContext::~CVindelSceneContext()
 {
 	detach();
-	for (u32 i = 0; i < EventBehaviours.size(); ++i)
-		EventBehaviours[i]->drop();
-	EventBehaviours.clear();
-	setWorldSelector(nullptr);
 	if (Timer)
 		Timer->drop();
 }
@@ -81,9 +107,17 @@ void CVindelSceneContext::detach()
 	if (!SceneManager)
 		return;
 	processDeletionQueue(true);
+	releaseOverlayNodes();
+	releaseEventAnimators();
+	setWorldSelector(nullptr);
 	if (get(SceneManager) == this)
 		SceneManager->getParameters()->setAttribute(CONTEXT_PARAMETER, static_cast<void*>(nullptr));
 	SceneManager = nullptr;
+}
+
+u32 CVindelSceneContext::now() const
+{
+	return Timer ? Timer->getTime() : 0;
 }
 
 void CVindelSceneContext::setFog(bool enabled, f32 density, video::SColor color)
@@ -104,41 +138,38 @@ void CVindelSceneContext::setWorldSelector(scene::IMetaTriangleSelector* selecto
 	WorldSelector = selector;
 }
 
-void CVindelSceneContext::applyFog()
+void CVindelSceneContext::applyFog(video::IVideoDriver* driver)
 {
-	video::IVideoDriver* driver = SceneManager->getVideoDriver();
-	if (!driver)
-		return;
-	driver->setFog(FogColor, video::EFT_FOG_EXP, 50.f, 100.f, FogDensity, false, false);
-	// The scene-wide switch: every material drawn in this pass follows the scene's fog flag.
-	driver->getOverrideMaterial().Material.FogEnable = FogEnabled;
-	driver->getOverrideMaterial().EnableFlags |= video::EMF_FOG_ENABLE;
-	driver->getOverrideMaterial().EnablePasses |= scene::ESNRP_SOLID | scene::ESNRP_TRANSPARENT |
-		scene::ESNRP_TRANSPARENT_EFFECT | scene::ESNRP_SKY_BOX;
+	driver->setFog(FogColor, video::EFT_FOG_EXP, FOG_START, FOG_END, FogDensity, false, false);
+	CVindelVideoDriverExtras::get(driver)->setSceneFogEnabled(FogEnabled);
 }
 
 void CVindelSceneContext::drawAll()
 {
 	if (!SceneManager)
 		return;
-	if (!Started)
-	{
-		Started = true;
-		SceneStartTime = Timer ? Timer->getTime() : 0;
-	}
-	// Keep the manager alive through a drawing pass that may switch scenes.
+	// Keep the manager alive through a drawing pass that may switch or reload scenes.
 	scene::ISceneManager* manager = SceneManager;
 	manager->grab();
 	video::IVideoDriver* driver = manager->getVideoDriver();
-	video::SOverrideMaterial savedOverride;
+	if (driver && SceneStartTime == 0)
+		SceneStartTime = now();
+	// Registrations made by a drawing that did not come through here belong to no pass of ours.
+	releaseOverlayNodes();
 	if (driver)
-		savedOverride = driver->getOverrideMaterial();
-	applyFog();
+		applyFog(driver);
 	manager->drawAll();
-	if (driver)
-		driver->getOverrideMaterial() = savedOverride;
+	runOverlayPass();
 	processDeletionQueue(false);
 	manager->drop();
+}
+
+void CVindelSceneContext::clearScene()
+{
+	if (!SceneManager)
+		return;
+	processDeletionQueue(true);
+	SceneManager->clear();
 }
 
 bool CVindelSceneContext::postEventFromUser(const SEvent& event)
@@ -147,45 +178,82 @@ bool CVindelSceneContext::postEventFromUser(const SEvent& event)
 		return false;
 	if (SceneManager->postEventFromUser(event))
 		return true;
-	// A behaviour may register or unregister others while it handles the event.
-	core::array<scene::ISceneNodeAnimator*> receivers(EventBehaviours);
+	// A behaviour may register or unregister others while it handles the event: walk a copy, and
+	// skip any that left the list in the meantime.
+	core::array<scene::ISceneNodeAnimator*> receivers(EventAnimators);
 	for (u32 i = 0; i < receivers.size(); ++i)
 		receivers[i]->grab();
 	bool absorbed = false;
 	for (u32 i = 0; i < receivers.size() && !absorbed; ++i)
-		absorbed = receivers[i]->OnEvent(event);
+		if (isEventAnimatorRegistered(receivers[i]))
+			absorbed = receivers[i]->OnEvent(event);
 	for (u32 i = 0; i < receivers.size(); ++i)
 		receivers[i]->drop();
 	return absorbed;
 }
 
-void CVindelSceneContext::registerEventBehaviour(scene::ISceneNodeAnimator* behaviour)
+void CVindelSceneContext::registerEventAnimator(scene::ISceneNodeAnimator* animator)
 {
-	if (!behaviour || isEventBehaviourRegistered(behaviour))
+	if (!animator || isEventAnimatorRegistered(animator))
 		return;
-	behaviour->grab();
-	EventBehaviours.push_back(behaviour);
+	animator->grab();
+	EventAnimators.push_back(animator);
 }
 
-void CVindelSceneContext::unregisterEventBehaviour(scene::ISceneNodeAnimator* behaviour)
+void CVindelSceneContext::unregisterEventAnimator(scene::ISceneNodeAnimator* animator)
 {
-	for (u32 i = 0; i < EventBehaviours.size(); ++i)
+	u32 i = 0;
+	while (i < EventAnimators.size())
 	{
-		if (EventBehaviours[i] == behaviour)
+		if (EventAnimators[i] != animator)
 		{
-			EventBehaviours.erase(i);
-			behaviour->drop();
-			return;
+			++i;
+			continue;
 		}
+		EventAnimators.erase(i);
+		animator->drop();
 	}
 }
 
-bool CVindelSceneContext::isEventBehaviourRegistered(scene::ISceneNodeAnimator* behaviour) const
+bool CVindelSceneContext::isEventAnimatorRegistered(scene::ISceneNodeAnimator* animator) const
 {
-	for (u32 i = 0; i < EventBehaviours.size(); ++i)
-		if (EventBehaviours[i] == behaviour)
+	for (u32 i = 0; i < EventAnimators.size(); ++i)
+		if (EventAnimators[i] == animator)
 			return true;
 	return false;
+}
+
+void CVindelSceneContext::releaseEventAnimators()
+{
+	core::array<scene::ISceneNodeAnimator*> released(EventAnimators);
+	EventAnimators.clear();
+	for (u32 i = 0; i < released.size(); ++i)
+		released[i]->drop();
+}
+
+void CVindelSceneContext::registerNodeForOverlayPass(scene::ISceneNode* node)
+{
+	if (!node || OverlayPassRunning)
+		return;
+	node->grab();
+	OverlayNodes.push_back(node);
+}
+
+void CVindelSceneContext::runOverlayPass()
+{
+	OverlayPassRunning = true;
+	for (u32 i = 0; i < OverlayNodes.size(); ++i)
+		OverlayNodes[i]->render();
+	OverlayPassRunning = false;
+	releaseOverlayNodes();
+}
+
+void CVindelSceneContext::releaseOverlayNodes()
+{
+	core::array<scene::ISceneNode*> released(OverlayNodes);
+	OverlayNodes.clear();
+	for (u32 i = 0; i < released.size(); ++i)
+		released[i]->drop();
 }
 
 void CVindelSceneContext::addToDeletionQueue(scene::ISceneNode* node, u32 delayMs)
@@ -193,26 +261,52 @@ void CVindelSceneContext::addToDeletionQueue(scene::ISceneNode* node, u32 delayM
 	if (!node)
 		return;
 	node->grab();
+	const u32 start = now();
 	SDeletionEntry entry;
 	entry.Node = node;
-	entry.DueTime = (Timer ? Timer->getTime() : 0) + delayMs;
+	// A delay that would wrap the clock means "as late as the clock goes", never "at once".
+	entry.DueTime = delayMs > 0xFFFFFFFFu - start ? 0xFFFFFFFFu : start + delayMs;
 	DeletionQueue.push_back(entry);
 }
 
 void CVindelSceneContext::processDeletionQueue(bool force)
 {
-	const u32 now = Timer ? Timer->getTime() : 0;
+	// A deletion may lead back here (a behaviour that deletes more nodes); the outer walk sees
+	// whatever the inner code queued.
+	if (ProcessingQueue)
+		return;
+	ProcessingQueue = true;
+	const u32 time = now();
 	u32 i = 0;
 	while (i < DeletionQueue.size())
 	{
-		if (!force && DeletionQueue[i].DueTime >= now)
+		if (!force && DeletionQueue[i].DueTime >= time)
 		{
 			++i;
 			continue;
 		}
 		scene::ISceneNode* node = DeletionQueue[i].Node;
 		DeletionQueue.erase(i);
+		dropQueuedDuplicates(node);
 		deleteNode(node);
+		node->drop();
+	}
+	ProcessingQueue = false;
+}
+
+void CVindelSceneContext::dropQueuedDuplicates(scene::ISceneNode* node)
+{
+	// A node queued twice is deleted once, when its first entry is due: its behaviours and the
+	// callback must not hear of one deletion twice.
+	u32 i = 0;
+	while (i < DeletionQueue.size())
+	{
+		if (DeletionQueue[i].Node != node)
+		{
+			++i;
+			continue;
+		}
+		DeletionQueue.erase(i);
 		node->drop();
 	}
 }
@@ -224,9 +318,19 @@ void CVindelSceneContext::deleteNode(scene::ISceneNode* node)
 		WorldSelector->removeTriangleSelector(selector);
 	if (DeletionCallback)
 		DeletionCallback->onSceneNodeDeleted(selector, node);
-	const core::list<scene::ISceneNodeAnimator*>& animators = node->getAnimators();
-	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = animators.begin(); it != animators.end(); ++it)
-		if (IVindelAnimatorExtras* extras = getAnimatorExtras(*it))
+	// A behaviour may remove itself or others from the node while it hears of the deletion.
+	core::array<scene::ISceneNodeAnimator*> animators;
+	const core::list<scene::ISceneNodeAnimator*>& list = node->getAnimators();
+	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = list.begin(); it != list.end(); ++it)
+	{
+		(*it)->grab();
+		animators.push_back(*it);
+	}
+	for (u32 i = 0; i < animators.size(); ++i)
+	{
+		if (IVindelAnimatorExtras* extras = getAnimatorExtras(animators[i]))
 			extras->onSceneNodeDeleted();
+		animators[i]->drop();
+	}
 	node->remove();
 }

@@ -9,19 +9,34 @@
 namespace irr
 {
 class ITimer;
-namespace scene { class ISceneManager; class ISceneNode; class ISceneNodeAnimator; class IMetaTriangleSelector; }
+namespace video
+{
+class IVideoDriver;
 }
+namespace scene
+{
+class ISceneManager;
+class ISceneNode;
+class ISceneNodeAnimator;
+class IMetaTriangleSelector;
+} // namespace scene
+} // namespace irr
 class ISceneNodeDeletionQueueClearCallback;
 
 //! What this system keeps per scene manager beside the engine's own state: the scene-wide values,
-//! the event-receiving behaviours, the scene start time and the delayed deletion queue.
-//! Reached from its manager through a user-pointer parameter; drawAll and postEventFromUser here
-//! are the only ways a scene is drawn or handed an event.
+//! the event-receiving behaviours, the scene start time, the overlay pass and the delayed deletion
+//! queue. Reached from its manager through a user-pointer parameter; drawAll and postEventFromUser
+//! here are the only ways a scene is drawn or handed an event.
 class CVindelSceneContext : public virtual irr::IReferenceCounted
 {
 public:
+	//! Scene manager parameters that switch behaviours: input, action and controller behaviours
+	//! idle while "IRR_Editor" is set; the first-frame trigger reads "IRR_Reloaded".
+	static const irr::c8* const EDITOR_PARAMETER;
+	static const irr::c8* const RELOADED_PARAMETER;
+
 	//! Creates a context for the manager and attaches it; the caller owns the returned reference
-	//! and calls detach() before dropping it.
+	//! and calls detach() before dropping it. The timer (grabbed) gives the virtual time.
 	static CVindelSceneContext* attach(irr::scene::ISceneManager* sceneManager, irr::ITimer* timer);
 	//! The context attached to a manager, or none. Borrowed.
 	static CVindelSceneContext* get(irr::scene::ISceneManager* sceneManager);
@@ -30,9 +45,16 @@ public:
 	//! Hands an event to the manager's active camera and then to its registered behaviours.
 	static bool postSceneEvent(irr::scene::ISceneManager* sceneManager, const irr::SEvent& event);
 
+	//! True when the manager's "IRR_Editor" parameter is set; false without a manager.
+	static bool isEditorMode(irr::scene::ISceneManager* sceneManager);
+	//! True when the manager's "IRR_Reloaded" parameter is set; false without a manager.
+	static bool isReloaded(irr::scene::ISceneManager* sceneManager);
+	static void setReloaded(irr::scene::ISceneManager* sceneManager, bool reloaded);
+
 	~CVindelSceneContext() override;
 
-	//! Processes the whole deletion queue and removes the manager's link to this context.
+	//! Processes the whole deletion queue, lets go of everything registered here and removes the
+	//! manager's link to this context.
 	void detach();
 
 	irr::scene::ISceneManager* getSceneManager() const { return SceneManager; }
@@ -40,6 +62,8 @@ public:
 	//! Start time, fog, the engine's drawAll, the overlay pass, then the due deletions.
 	void drawAll();
 	bool postEventFromUser(const irr::SEvent& event);
+	//! Removes every node of the scene, processing the whole deletion queue first.
+	void clearScene();
 
 	irr::video::SColor getBackgroundColor() const { return BackgroundColor; }
 	void setBackgroundColor(irr::video::SColor color) { BackgroundColor = color; }
@@ -52,27 +76,44 @@ public:
 
 	//! Borrowed; the meta selector over the scene's collidable geometry, may be none.
 	irr::scene::IMetaTriangleSelector* getWorldSelector() const { return WorldSelector; }
+	//! Grabs the new selector and drops the old one.
 	void setWorldSelector(irr::scene::IMetaTriangleSelector* selector);
 
+	//! Told of every node the deletion queue deletes; not owned, may be none.
 	void setDeletionCallback(ISceneNodeDeletionQueueClearCallback* callback) { DeletionCallback = callback; }
+	ISceneNodeDeletionQueueClearCallback* getDeletionCallback() const { return DeletionCallback; }
 
-	//! Virtual time of the scene's first drawing pass; 0 before it.
+	//! Virtual time at the start of the scene's first drawing pass with a video driver; 0 before it.
 	irr::u32 getSceneStartTime() const { return SceneStartTime; }
 
-	//! Event behaviours, in registration order; each registered one is grabbed.
-	void registerEventBehaviour(irr::scene::ISceneNodeAnimator* behaviour);
-	void unregisterEventBehaviour(irr::scene::ISceneNodeAnimator* behaviour);
-	bool isEventBehaviourRegistered(irr::scene::ISceneNodeAnimator* behaviour) const;
+	//! Appends a behaviour to the event receivers (grabbed); one already there or null is ignored.
+	void registerEventAnimator(irr::scene::ISceneNodeAnimator* animator);
+	//! Removes every occurrence, dropping one reference per removed entry.
+	void unregisterEventAnimator(irr::scene::ISceneNodeAnimator* animator);
+	bool isEventAnimatorRegistered(irr::scene::ISceneNodeAnimator* animator) const;
+	irr::u32 getEventAnimatorCount() const { return EventAnimators.size(); }
 
-	//! Queues a node for deletion after delayMs of virtual time; the entry grabs the node.
+	//! Queues a node for deletion once delayMs of virtual time have passed; the entry grabs the node.
 	void addToDeletionQueue(irr::scene::ISceneNode* node, irr::u32 delayMs);
-	//! Processes due entries (all of them when force is set).
+	//! Processes the entries whose due time has passed (all of them when force is set).
 	void processDeletionQueue(bool force);
 	irr::u32 getDeletionQueueSize() const { return DeletionQueue.size(); }
 
+	//! Called by a node from its OnRegisterSceneNode: the node's render() is called in the overlay
+	//! pass, after every 3D pass of this drawing. The node is held until the pass is over.
+	void registerNodeForOverlayPass(irr::scene::ISceneNode* node);
+	//! True while the overlay pass calls render(), so that a node registered for several passes can
+	//! tell them apart.
+	bool isOverlayPassRunning() const { return OverlayPassRunning; }
+
 private:
 	CVindelSceneContext(irr::scene::ISceneManager* sceneManager, irr::ITimer* timer);
-	void applyFog();
+	irr::u32 now() const;
+	void applyFog(irr::video::IVideoDriver* driver);
+	void runOverlayPass();
+	void releaseOverlayNodes();
+	void releaseEventAnimators();
+	void dropQueuedDuplicates(irr::scene::ISceneNode* node);
 	void deleteNode(irr::scene::ISceneNode* node);
 
 	struct SDeletionEntry
@@ -91,9 +132,11 @@ private:
 	irr::scene::IMetaTriangleSelector* WorldSelector;
 	ISceneNodeDeletionQueueClearCallback* DeletionCallback;
 	irr::u32 SceneStartTime;
-	bool Started;
-	irr::core::array<irr::scene::ISceneNodeAnimator*> EventBehaviours;
+	bool ProcessingQueue;
+	bool OverlayPassRunning;
+	irr::core::array<irr::scene::ISceneNodeAnimator*> EventAnimators;
 	irr::core::array<SDeletionEntry> DeletionQueue;
+	irr::core::array<irr::scene::ISceneNode*> OverlayNodes;
 };
 
 #endif

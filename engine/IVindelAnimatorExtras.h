@@ -2,8 +2,8 @@
 #define I_VINDEL_ANIMATOR_EXTRAS_H_INCLUDED
 
 #include <irrTypes.h>
+#include <ISceneNodeAnimator.h>
 
-namespace irr { namespace scene { class ISceneNodeAnimator; } }
 class IOrvAction;
 
 //! The operations this system adds to every behaviour, beside the engine's animator interfaces.
@@ -21,10 +21,6 @@ public:
 };
 
 //! The extras of an animator, or none for the engine's own animators.
-inline IVindelAnimatorExtras* getAnimatorExtras(irr::scene::ISceneNodeAnimator* animator);
-
-#include <ISceneNodeAnimator.h>
-
 inline IVindelAnimatorExtras* getAnimatorExtras(irr::scene::ISceneNodeAnimator* animator)
 {
 	return dynamic_cast<IVindelAnimatorExtras*>(animator);
