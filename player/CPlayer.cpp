@@ -713,7 +713,7 @@ void CPlayer::reloadScene(const c8* name)
 		InitializedScenes.erase(u32(entry));
 	}
 	if (scene->getSceneManager())
-		scene->getSceneManager()->getParameters()->setAttribute("IRR_Reloaded", true);
+		CVindelSceneContext::setReloaded(scene->getSceneManager(), true);
 	if (previousManager == CurrentSceneManager)
 		switchToScene(scene);
 }

@@ -38,7 +38,7 @@ SPlayerPlatform SPlayerPlatform::getDefault()
 	SPlayerPlatform platform;
 	platform.createDevice = &createEngineDevice;
 	platform.showMessage = &showMessageBox;
-	platform.createSoundEngine = nullptr;
+	platform.createSoundEngine = &createOrvSoundEngine;
 	platform.createHeadsetSupport = nullptr;
 	platform.createScriptEngine = nullptr;
 	platform.queryDesktopResolution = &queryDesktopThroughNullDevice;

@@ -77,7 +77,7 @@ protected:
 		Player->getDocument()->addScene(Scene, -1);
 		Player->switchToScene(Scene);
 		Behaviour = new CNotingBehaviour();
-		Scene->getSceneContext()->registerEventBehaviour(Behaviour);
+		Scene->getSceneContext()->registerEventAnimator(Behaviour);
 	}
 
 	void TearDown() override
