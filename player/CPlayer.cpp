@@ -13,6 +13,7 @@
 #include "engine/IVindelWorldReceiver.h"
 #include "physics/IOrvPhysicsWorld.h"
 #include "platform/IOrvSoundEngine.h"
+#include "nodes/VindelTypeRegistration.h"
 #include "player/CVindelDebugConsole.h"
 #include "player/CVindelWarningAndErrorReceiver.h"
 #include "player/IOrvHeadsetSupport.h"
@@ -130,6 +131,7 @@ CPlayer::CPlayer(const SPlayerStartOptions& options, const SPlayerPlatform& plat
 
 	SoundEngine = Platform.createSoundEngine ? Platform.createSoundEngine(Device->getLogger()) : nullptr;
 	Services = new kavrin::CKavrinServices(Device, SoundEngine);
+	registerVindelSystemTypes();
 	Document = new CVindelDocument(Device, SoundEngine);
 
 	CVindelWarningAndErrorReceiver* receiver = new CVindelWarningAndErrorReceiver();

@@ -1,0 +1,14 @@
+#include "nodes/VindelTypeRegistration.h"
+
+// Each group of classes registers its own types; a group joins this list when it lands.
+namespace
+{
+bool Registered = false;
+}
+
+void registerVindelSystemTypes()
+{
+	if (Registered)
+		return;
+	Registered = true;
+}
