@@ -145,7 +145,7 @@ bool COrvSound::isDoneLocked() const
 void COrvSound::serviceStreamLocked()
 {
 	if (Stream && hasPlayback())
-		Stream->service(AlSource);
+		Stream->service(AlSource, !Paused);
 }
 
 void COrvSound::finishLocked()

@@ -50,7 +50,7 @@ bool COrvSoundStream::start(const COrvSoundSource& source, bool mono, bool loope
 	return queued > 0;
 }
 
-void COrvSoundStream::service(ALuint alSource)
+void COrvSoundStream::service(ALuint alSource, bool resume)
 {
 	ALint processed = 0;
 	alGetSourcei(alSource, AL_BUFFERS_PROCESSED, &processed);
@@ -61,6 +61,8 @@ void COrvSoundStream::service(ALuint alSource)
 		if (!DecoderFinished && fillBuffer(buffer))
 			alSourceQueueBuffers(alSource, 1, &buffer);
 	}
+	if (!resume)
+		return;
 	ALint state = AL_STOPPED;
 	ALint queued = 0;
 	alGetSourcei(alSource, AL_SOURCE_STATE, &state);

@@ -26,9 +26,10 @@ public:
 	bool start(const COrvSoundSource& source, bool mono, bool looped, ALuint alSource,
 	           irr::core::stringc& error);
 
-	//! Refills the chunks that have played and queues them again; restarts the source when it ran
-	//! dry before the refill (so a late refill costs a short pause, never the rest of the sound).
-	void service(ALuint alSource);
+	//! Refills the chunks that have played and queues them again. With resume set it restarts the
+	//! source when it ran dry before the refill, so a late refill costs a short pause, never the
+	//! rest of the sound; a paused play passes false and stays silent.
+	void service(ALuint alSource, bool resume);
 
 	//! True once every frame of a sound that does not loop has been queued and played.
 	bool hasPlayedOut(ALuint alSource) const;
