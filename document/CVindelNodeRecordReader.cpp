@@ -7,8 +7,8 @@
 #include "document/CVindelBehaviourFactory.h"
 #include "document/CVindelNodeFactory.h"
 #include "document/IVindelMetaDataContainer.h"
-#include "document/VindelDocumentNodeTypes.h"
 #include "document/VindelMaterialRecord.h"
+#include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/EVindelChunkTag.h"
 #include "format/IVindelSerializationSupport.h"
@@ -122,7 +122,7 @@ void CVindelNodeRecordReader::readMetaData(SRecordState& state)
 	IVindelMetaDataContainer* container =
 		state.Node ? dynamic_cast<IVindelMetaDataContainer*>(state.Node) : nullptr;
 	// Only records of the plain mesh type carry metadata into their node.
-	if (state.Header.TypeId != VINDEL_MESH_NODE_TYPE || state.MetaDataRead || !container)
+	if (state.Header.TypeId != EVNT_MESH || state.MetaDataRead || !container)
 	{
 		Reader->skipChunk();
 		return;

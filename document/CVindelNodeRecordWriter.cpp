@@ -6,8 +6,8 @@
 
 #include "document/CVindelBehaviourFactory.h"
 #include "document/IVindelMetaDataContainer.h"
-#include "document/VindelDocumentNodeTypes.h"
 #include "document/VindelMaterialRecord.h"
+#include "engine/VindelNodeTypes.h"
 #include "format/CVindelSerializer.h"
 #include "format/EVindelChunkTag.h"
 #include "format/IVindelSerializationSupport.h"
@@ -74,7 +74,7 @@ void CVindelNodeRecordWriter::writeMaterials(scene::ISceneNode* node)
 void CVindelNodeRecordWriter::writeMetaData(scene::ISceneNode* node)
 {
 	IVindelMetaDataContainer* container = dynamic_cast<IVindelMetaDataContainer*>(node);
-	if (container && node->getType() == scene::ESCENE_NODE_TYPE(VINDEL_MESH_NODE_TYPE) && container->getEntryCount() > 0)
+	if (container && node->getType() == scene::ESCENE_NODE_TYPE(EVNT_MESH) && container->getEntryCount() > 0)
 		container->writeRecord(Writer);
 }
 

@@ -9,7 +9,7 @@
 #include "document/CVindelNodeFactory.h"
 #include "document/CVindelNodeRecordReader.h"
 #include "document/CVindelNodeRecordWriter.h"
-#include "document/VindelDocumentNodeTypes.h"
+#include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
 #include "format/EVindelChunkTag.h"
@@ -109,8 +109,8 @@ void CVindelPanoramaScene::collectNodes()
 	releaseNodes();
 	if (!SceneManager)
 		return;
-	setPanoramaMeshNode(SceneManager->getSceneNodeFromType(scene::ESCENE_NODE_TYPE(VINDEL_MESH_NODE_TYPE)));
-	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(VINDEL_HOTSPOT_NODE_TYPE), Hotspots);
+	setPanoramaMeshNode(SceneManager->getSceneNodeFromType(scene::ESCENE_NODE_TYPE(EVNT_MESH)));
+	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(EVNT_HOTSPOT), Hotspots);
 	for (u32 i = 0; i < Hotspots.size(); ++i)
 		Hotspots[i]->grab();
 }
@@ -121,7 +121,7 @@ scene::ISceneNode* CVindelPanoramaScene::createCubeNode()
 	scene::SMesh* mesh = createCubeMesh();
 	// The document's own mesh node when its class is there, the engine's otherwise.
 	scene::ISceneNode* created =
-		CVindelNodeFactory::createNode(VINDEL_MESH_NODE_TYPE, root, SceneManager, -1, core::vector3df(0.f, 0.f, 0.f));
+		CVindelNodeFactory::createNode(EVNT_MESH, root, SceneManager, -1, core::vector3df(0.f, 0.f, 0.f));
 	scene::IMeshSceneNode* node = dynamic_cast<scene::IMeshSceneNode*>(created);
 	if (node)
 	{

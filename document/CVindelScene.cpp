@@ -7,11 +7,12 @@
 #include <ICameraSceneNode.h>
 #include <ISkinnedMesh.h>
 #include <IMeshManipulator.h>
-#include <IMetaTriangleSelector.h>
 #include <ITimer.h>
 
-#include "document/VindelDocumentNodeTypes.h"
 #include "engine/CVindelSceneContext.h"
+#include "engine/IVindelMetaTriangleSelector.h"
+#include "engine/VindelTriangleSelectors.h"
+#include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
 #include "format/EVindelChunkTag.h"
@@ -30,7 +31,7 @@ const f32 DEGENERATE_BOX_TOLERANCE = 0.000001f;
 bool isTerrainPiece(scene::ISceneNode* node)
 {
 	scene::ISceneNode* parent = node->getParent();
-	return parent && u32(parent->getType()) == VINDEL_TERRAIN_NODE_TYPE;
+	return parent && u32(parent->getType()) == EVNT_TERRAIN;
 }
 
 bool takesPartInCollision(scene::ISceneNode* node)
@@ -112,24 +113,25 @@ void CVindelScene::removeAllNodes()
 	if (!SceneManager)
 		return;
 	if (SceneContext)
-		SceneContext->processDeletionQueue(true);
-	SceneManager->getRootSceneNode()->removeAll();
+		SceneContext->clearScene();
+	else
+		SceneManager->getRootSceneNode()->removeAll();
 }
 
 scene::IMetaTriangleSelector* CVindelScene::createWorldSelector(bool assignToNodes)
 {
 	if (!SceneManager)
 		return nullptr;
-	scene::IMetaTriangleSelector* world = SceneManager->createMetaTriangleSelector();
+	IVindelMetaTriangleSelector* world = createVindelMetaTriangleSelector();
 	addMeshSelectors(world, assignToNodes);
 	addSkinnedMeshSelectors(world, assignToNodes);
 	return world;
 }
 
-void CVindelScene::addMeshSelectors(scene::IMetaTriangleSelector* world, bool assignToNodes)
+void CVindelScene::addMeshSelectors(IVindelMetaTriangleSelector* world, bool assignToNodes)
 {
 	core::array<scene::ISceneNode*> nodes;
-	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(VINDEL_MESH_NODE_TYPE), nodes);
+	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(EVNT_MESH), nodes);
 	for (u32 i = 0; i < nodes.size(); ++i)
 	{
 		scene::IMeshSceneNode* node = dynamic_cast<scene::IMeshSceneNode*>(nodes[i]);
@@ -139,16 +141,16 @@ void CVindelScene::addMeshSelectors(scene::IMetaTriangleSelector* world, bool as
 		const bool terrain = isTerrainPiece(node);
 		scene::ITriangleSelector* selector =
 			SceneManager->getMeshManipulator()->getPolyCount(mesh) > OCTREE_POLYGON_THRESHOLD
-				? SceneManager->createOctreeTriangleSelector(mesh, node, OCTREE_MINIMAL_POLYGONS_PER_NODE)
-				: SceneManager->createTriangleSelector(mesh, node);
+				? createVindelOctreeTriangleSelector(SceneManager, mesh, node, OCTREE_MINIMAL_POLYGONS_PER_NODE, terrain)
+				: createVindelTriangleSelector(SceneManager, mesh, node, terrain);
 		addSelector(world, selector, node, terrain, assignToNodes);
 	}
 }
 
-void CVindelScene::addSkinnedMeshSelectors(scene::IMetaTriangleSelector* world, bool assignToNodes)
+void CVindelScene::addSkinnedMeshSelectors(IVindelMetaTriangleSelector* world, bool assignToNodes)
 {
 	core::array<scene::ISceneNode*> nodes;
-	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(VINDEL_ANIMATED_MESH_NODE_TYPE), nodes);
+	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(EVNT_ANIMATED_MESH), nodes);
 	for (u32 i = 0; i < nodes.size(); ++i)
 	{
 		scene::IAnimatedMeshSceneNode* node = dynamic_cast<scene::IAnimatedMeshSceneNode*>(nodes[i]);
@@ -162,17 +164,17 @@ void CVindelScene::addSkinnedMeshSelectors(scene::IMetaTriangleSelector* world, 
 		const core::aabbox3df& box = mesh->getBoundingBox();
 		if (box.MinEdge.equals(box.MaxEdge, DEGENERATE_BOX_TOLERANCE))
 			continue;
-		addSelector(world, SceneManager->createTriangleSelectorFromBoundingBox(node), node, isTerrainPiece(node),
-			assignToNodes);
+		const bool terrain = isTerrainPiece(node);
+		addSelector(world, createVindelBoundingBoxTriangleSelector(node, box, terrain), node, terrain, assignToNodes);
 	}
 }
 
-void CVindelScene::addSelector(scene::IMetaTriangleSelector* world, scene::ITriangleSelector* selector,
+void CVindelScene::addSelector(IVindelMetaTriangleSelector* world, scene::ITriangleSelector* selector,
 	scene::ISceneNode* node, bool isTerrain, bool assignToNodes)
 {
 	if (!selector)
 		return;
-	world->addTriangleSelector(selector);
+	world->addTriangleSelector(selector, isTerrain);
 	if (assignToNodes && !node->getTriangleSelector())
 		node->setTriangleSelector(selector);
 	selector->drop();
@@ -183,7 +185,7 @@ scene::ICameraSceneNode* CVindelScene::findActiveCamera()
 	if (!SceneManager)
 		return nullptr;
 	core::array<scene::ISceneNode*> cameras;
-	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(VINDEL_CAMERA_NODE_TYPE), cameras);
+	SceneManager->getSceneNodesFromType(scene::ESCENE_NODE_TYPE(EVNT_CAMERA), cameras);
 	for (u32 i = 0; i < cameras.size(); ++i)
 	{
 		IVindelActiveCameraSupport* active = dynamic_cast<IVindelActiveCameraSupport*>(cameras[i]);

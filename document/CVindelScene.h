@@ -19,6 +19,7 @@ class ICameraSceneNode;
 class CVindelDeserializer;
 class CVindelSerializer;
 class CVindelSceneContext;
+class IVindelMetaTriangleSelector;
 
 //! One scene of a document; owns its own child scene manager and the context beside it.
 class CVindelScene : public virtual irr::IReferenceCounted
@@ -70,9 +71,9 @@ protected:
 	CVindelSceneContext* SceneContext;
 
 private:
-	void addMeshSelectors(irr::scene::IMetaTriangleSelector* world, bool assignToNodes);
-	void addSkinnedMeshSelectors(irr::scene::IMetaTriangleSelector* world, bool assignToNodes);
-	static void addSelector(irr::scene::IMetaTriangleSelector* world, irr::scene::ITriangleSelector* selector,
+	void addMeshSelectors(IVindelMetaTriangleSelector* world, bool assignToNodes);
+	void addSkinnedMeshSelectors(IVindelMetaTriangleSelector* world, bool assignToNodes);
+	static void addSelector(IVindelMetaTriangleSelector* world, irr::scene::ITriangleSelector* selector,
 		irr::scene::ISceneNode* node, bool isTerrain, bool assignToNodes);
 };
 
