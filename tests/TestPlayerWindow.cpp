@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "player/CPlayer.h"
 #include "tests/PlayerTestSupport.h"
@@ -168,4 +169,73 @@ TEST(PublishedProgram, ShowsTheLoadingScreenAndExitsCleanlyWhenClosed)
 	sendDeleteWindow(display, window);
 	EXPECT_EQ(process.wait(10000), 0);
 	XCloseDisplay(display);
+}
+
+namespace
+{
+//! Counts the frames drawn and closes the device once the given real time has passed.
+class CFrameCounter : public IPlayerFrameObserver
+{
+public:
+	CFrameCounter(IrrlichtDevice* device, u32 runMs) : Device(device), RunMs(runMs)
+	{
+		StartMs = device->getTimer()->getRealTime();
+	}
+	void onFrameReady(video::IVideoDriver*) override
+	{
+		++Frames;
+		if (Device->getTimer()->getRealTime() - StartMs >= RunMs)
+			Device->closeDevice();
+	}
+	IrrlichtDevice* Device;
+	u32 RunMs;
+	u32 StartMs;
+	u32 Frames = 0;
+};
+} // namespace
+
+TEST(PlayerWindow, MainLoopPacesFramesAndDrawsNothingWhileInactive)
+{
+	if (!hasDisplay())
+		GTEST_SKIP() << "needs an X display";
+	SRecordingPlatform::reset();
+	SRecordingPlatform::DriverToCreate = video::EDT_OPENGL;
+	{
+		CPlayer player(SPlayerStartOptions(), SRecordingPlatform::get(), "/nonexistent");
+		ASSERT_NE(player.getDevice(), nullptr);
+		const Window window = Window(player.getDevice()->getVideoDriver()->getExposedVideoData().OpenGLLinux.X11Window);
+		Display* display = XOpenDisplay(nullptr);
+		ASSERT_NE(display, nullptr);
+
+		// Without the focus the window is inactive: close it from outside after a while.
+		CFrameCounter inactive(player.getDevice(), 0);
+		player.setFrameObserver(&inactive);
+		std::thread closer([window]() {
+			Display* other = XOpenDisplay(nullptr);
+			usleep(400000);
+			sendDeleteWindow(other, window);
+			XCloseDisplay(other);
+		});
+		const u32 start = player.getDevice()->getTimer()->getRealTime();
+		player.run();
+		closer.join();
+		EXPECT_EQ(inactive.Frames, 0u);
+		EXPECT_GE(player.getDevice()->getTimer()->getRealTime() - start, 350u);
+		XCloseDisplay(display);
+	}
+	{
+		CPlayer player(SPlayerStartOptions(), SRecordingPlatform::get(), "/nonexistent");
+		const Window window = Window(player.getDevice()->getVideoDriver()->getExposedVideoData().OpenGLLinux.X11Window);
+		Display* display = XOpenDisplay(nullptr);
+		XSetInputFocus(display, window, RevertToParent, CurrentTime);
+		XSync(display, False);
+		CFrameCounter active(player.getDevice(), 800);
+		player.setFrameObserver(&active);
+		player.run();
+		// One frame per 16 ms at most: about 50 in 800 ms, never many more.
+		EXPECT_GT(active.Frames, 10u);
+		EXPECT_LE(active.Frames, 800u / 16u + 2u);
+		XCloseDisplay(display);
+	}
+	SRecordingPlatform::reset();
 }
