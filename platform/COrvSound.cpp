@@ -151,16 +151,13 @@ void COrvSound::serviceStreamLocked()
 void COrvSound::finishLocked()
 {
 	Finished = true;
-	if (!hasPlayback())
-		return;
-	if (Stream)
-		Stream->release(AlSource);
-	HasAlSource = false;
-	Engine->recycleAlSource(AlSource);
-}
-
-void COrvSound::detachLocked()
-{
-	finishLocked();
+	if (hasPlayback())
+	{
+		if (Stream)
+			Stream->release(AlSource);
+		HasAlSource = false;
+		Engine->recycleAlSource(AlSource);
+	}
+	// A finished sound needs its engine no more, and a handle may outlive the engine.
 	Engine = nullptr;
 }

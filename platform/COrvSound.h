@@ -43,10 +43,9 @@ public:
 	//! Played to its end, or paused with nobody left who could resume it.
 	bool isDoneLocked() const;
 	void serviceStreamLocked();
-	//! Stops and gives the OpenAL source back to the engine; from then on the sound is finished.
+	//! Stops, gives the OpenAL source back and forgets the engine; from then on the sound is
+	//! finished and its handle inert.
 	void finishLocked();
-	//! Called as the engine goes away: finishes and forgets it.
-	void detachLocked();
 
 private:
 	bool hasPlayback() const { return Engine && HasAlSource; }

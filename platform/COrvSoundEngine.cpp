@@ -44,8 +44,9 @@ COrvSoundEngine* COrvSoundEngine::create(ILogger* logger, const SParameters& par
 	ALCcontext* context = alcCreateContext(device, contextAttributes);
 	if (!context || !alcMakeContextCurrent(context))
 	{
+		const ALCchar* deviceName = alcGetString(device, ALC_DEVICE_SPECIFIER);
 		logTo(logger, core::stringc("Could not create a sound context on ") +
-		                  alcGetString(device, ALC_DEVICE_SPECIFIER) + "; the program runs without sound");
+		                  (deviceName ? deviceName : "the device") + "; the program runs without sound");
 		if (context)
 			alcDestroyContext(context);
 		alcCloseDevice(device);
@@ -77,7 +78,7 @@ COrvSoundEngine::~COrvSoundEngine()
 	Streamer.stop();
 	for (COrvSound* sound : Active)
 	{
-		sound->detachLocked();
+		sound->finishLocked();
 		sound->drop();
 	}
 	Active.clear();

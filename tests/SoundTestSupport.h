@@ -19,7 +19,7 @@ const int MIX_RATE = 44100;
 //! The backend mixes a period (23 ms) at a time once it has passed, so a change shows up to a period
 //! before the session's clock says, and a little after; analysis windows keep this clear of changes.
 const double MIX_EARLY = 0.04;
-const double MIX_LATE = 0.06;
+const double MIX_LATE = 0.08;
 
 //! This process' folder for fixtures and the mix; removed at exit.
 const std::string& directory();

@@ -195,3 +195,55 @@ TEST(SoundEngine, CreationWithoutAnOutputDeviceGivesNone)
 	if (engine)
 		engine->drop();
 }
+
+TEST(SoundEngine, StreamsSurviveChurnFromTheMainThread)
+{
+	// The stream thread refills while the main thread pauses, moves, stops and starts the same
+	// streamed sounds; afterwards every handle is finished and every source is back.
+	COrvSoundEngine::SParameters parameters;
+	parameters.MaxSources = 8;
+	parameters.StreamAboveSeconds = 0.05f;
+	parameters.StreamChunkMs = 20;
+	parameters.StreamChunkCount = 3;
+	const std::string file = pathOf("churn.flac");
+	ASSERT_TRUE(writeTone(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.3, 523.0, 0.05f));
+	CMixSession session(parameters);
+	COrvSoundEngine* engine = session.engine();
+	ASSERT_NE(engine, nullptr);
+
+	std::vector<IOrvSound*> handles;
+	for (int step = 0; session.now() < 0.6; ++step)
+	{
+		if (IOrvSound* sound =
+		        engine->play3D(file.c_str(), vector3df(step % 7, 0, 2), step % 3 == 0, false, true))
+			handles.push_back(sound);
+		for (size_t i = 0; i < handles.size(); ++i)
+		{
+			handles[i]->setIsPaused((step + i) % 4 == 0);
+			handles[i]->setPosition(vector3df(static_cast<float>(i % 4), 0, static_cast<float>(step % 5)));
+			if ((step + i) % 9 == 0)
+				handles[i]->stop();
+		}
+		engine->setListenerPosition(vector3df(0, 0, 0), vector3df(0, 0, 1), vector3df(0, 0, 0),
+		                            vector3df(0, 1, 0));
+		session.waitUntil(session.now() + 0.003);
+	}
+	engine->stopAllSounds();
+	EXPECT_EQ(engine->getActiveSoundCount(), 0u);
+	for (IOrvSound* sound : handles)
+	{
+		EXPECT_TRUE(sound->isFinished());
+		sound->drop();
+	}
+	for (int i = 0; i < 8; ++i)
+	{
+		IOrvSound* again = engine->play2D(file.c_str(), true, false, true);
+		ASSERT_NE(again, nullptr) << "source " << i << " was not given back";
+		again->drop();
+	}
+	EXPECT_GT(handles.size(), 8u);
+
+	SMix mix;
+	ASSERT_TRUE(session.finish(mix));
+	EXPECT_GT(rms(mix.Left, 0.1, 0.5), 0.002) << "the churned streams were heard";
+}

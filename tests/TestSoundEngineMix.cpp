@@ -249,6 +249,8 @@ TEST(SoundEngineMix, MasterVolumeScalesTheMix)
 	COrvSoundEngine* engine = session.engine();
 	ASSERT_NE(engine, nullptr);
 	EXPECT_FLOAT_EQ(engine->getSoundVolume(), 1.f);
+	engine->setSoundVolume(1.5f);
+	EXPECT_FLOAT_EQ(engine->getSoundVolume(), 1.f);
 	const double start = session.now();
 	ASSERT_EQ(engine->play2D(pathOf("master.wav").c_str(), true, false, false), nullptr);
 	session.waitUntil(start + 0.35);
@@ -260,8 +262,6 @@ TEST(SoundEngineMix, MasterVolumeScalesTheMix)
 	engine->setSoundVolume(-1.f);
 	EXPECT_FLOAT_EQ(engine->getSoundVolume(), 0.f);
 	session.waitUntil(silent + 0.25);
-	engine->setSoundVolume(1.5f);
-	EXPECT_FLOAT_EQ(engine->getSoundVolume(), 1.f);
 
 	SMix mix;
 	ASSERT_TRUE(session.finish(mix));
