@@ -174,12 +174,18 @@ bool CVindelDocument::reloadSceneChunk(CVindelDeserializer* reader, CVindelScene
 	if (scene->getSceneContext())
 		scene->getSceneContext()->setBackgroundColor(background);
 
-	// Every scene chunk counts, also those whose kind made no scene.
+	// Only chunks that made a list entry count, so the index finds the chunk the scene came from.
 	const long end = reader->getChunkEnd();
 	s32 count = 0;
 	while (!reader->isAtEnd() && reader->getPosition() < end)
 	{
-		if (reader->readChunkHeader() != EVCT_SCENE)
+		if (reader->readChunkHeader() != EVCT_SCENE || !reader->checkCount(1, 4))
+		{
+			reader->skipChunk();
+			continue;
+		}
+		const u32 kind = reader->readU32();
+		if (kind != CVindelScene::KIND_3D && kind != CVindelScene::KIND_PANORAMA)
 		{
 			reader->skipChunk();
 			continue;
@@ -189,12 +195,10 @@ bool CVindelDocument::reloadSceneChunk(CVindelDeserializer* reader, CVindelScene
 			reader->skipChunk();
 			continue;
 		}
-		if (reader->checkCount(1, 4) && s32(reader->readU32()) == scene->getKind())
-		{
-			scene->readRecord(reader, true);
-			return true;
-		}
-		return false;
+		if (s32(kind) != scene->getKind())
+			return false;
+		scene->readRecord(reader, true);
+		return true;
 	}
 	return false;
 }

@@ -54,7 +54,7 @@ IVindelMetaDataEntry* CVindelMetaDataContainer::createEntry(s32 type)
 	return nullptr;
 }
 
-void CVindelMetaDataContainer::writeRecord(CVindelSerializer* writer)
+void CVindelMetaDataContainer::writeMetaData(CVindelSerializer* writer)
 {
 	writer->beginChunk(EVCT_METADATA_LIST);
 	for (u32 i = 0; i < Entries.size(); ++i)
@@ -67,7 +67,7 @@ void CVindelMetaDataContainer::writeRecord(CVindelSerializer* writer)
 	writer->endChunk();
 }
 
-void CVindelMetaDataContainer::readRecord(CVindelDeserializer* reader)
+void CVindelMetaDataContainer::readMetaData(CVindelDeserializer* reader)
 {
 	const long end = reader->getChunkEnd();
 	while (!reader->isAtEnd() && reader->getPosition() < end)

@@ -17,8 +17,8 @@ public:
 	void addEntry(IVindelMetaDataEntry* entry) override;
 	void removeEntry(IVindelMetaDataEntry* entry) override;
 	IVindelMetaDataEntry* createEntry(irr::s32 type) override;
-	void writeRecord(CVindelSerializer* writer) override;
-	void readRecord(CVindelDeserializer* reader) override;
+	void writeMetaData(CVindelSerializer* writer) override;
+	void readMetaData(CVindelDeserializer* reader) override;
 	void copyFrom(IVindelMetaDataContainer* other) override;
 
 	//! Drops every entry.

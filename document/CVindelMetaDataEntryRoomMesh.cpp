@@ -89,7 +89,12 @@ void CVindelMetaDataEntryRoomMesh::readCells(CVindelDeserializer* reader, s32 wi
 	if (width == 0 || height == 0)
 		return;
 	// Negative sizes or more cells than bytes left break the entry.
-	if (width < 0 || height < 0 || !reader->checkCount(width, u32(height)))
+	if (width < 0 || height < 0)
+	{
+		reader->markChunkBroken();
+		return;
+	}
+	if (!reader->checkCount(width, u32(height)))
 		return;
 	resizeCells(width, height);
 	if (width == Width && height == Height)

@@ -127,7 +127,7 @@ void CVindelNodeRecordReader::readMetaData(SRecordState& state)
 		Reader->skipChunk();
 		return;
 	}
-	container->readRecord(Reader);
+	container->readMetaData(Reader);
 	state.MetaDataRead = true;
 }
 

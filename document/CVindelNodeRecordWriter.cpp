@@ -75,7 +75,7 @@ void CVindelNodeRecordWriter::writeMetaData(scene::ISceneNode* node)
 {
 	IVindelMetaDataContainer* container = dynamic_cast<IVindelMetaDataContainer*>(node);
 	if (container && node->getType() == scene::ESCENE_NODE_TYPE(EVNT_MESH) && container->getEntryCount() > 0)
-		container->writeRecord(Writer);
+		container->writeMetaData(Writer);
 }
 
 void CVindelNodeRecordWriter::writeBehaviours(scene::ISceneNode* node)

@@ -22,10 +22,11 @@ public:
 	virtual void removeEntry(IVindelMetaDataEntry* entry) = 0;
 	//! A new entry of the type (a room mesh entry for 0), or none; the caller drops it.
 	virtual IVindelMetaDataEntry* createEntry(irr::s32 type) = 0;
-	//! Writes the metadata list chunk with one entry chunk per entry.
-	virtual void writeRecord(CVindelSerializer* writer) = 0;
+	//! Writes the metadata list chunk with one entry chunk per entry. Named apart from the node's
+	//! own writeRecord, which mesh nodes have beside this.
+	virtual void writeMetaData(CVindelSerializer* writer) = 0;
 	//! Reads a metadata list chunk's payload; the reader stands behind its header.
-	virtual void readRecord(CVindelDeserializer* reader) = 0;
+	virtual void readMetaData(CVindelDeserializer* reader) = 0;
 	//! Replaces every entry by the other container's entries, shared.
 	virtual void copyFrom(IVindelMetaDataContainer* other) = 0;
 };

@@ -1,46 +1,39 @@
 #include "document/VindelMaterialRecord.h"
 
-#include <SMaterial.h>
-
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
 
 using namespace irr;
 
+static_assert(SVindelMaterialRecord::LAYER_COUNT <= video::MATERIAL_MAX_TEXTURES,
+	"the engine must hold every texture layer a material record stores");
+
 namespace
 {
-//! The engine keeps the wrap mode in four bits per direction; values it has no mode for repeat.
-u8 toWrapMode(s32 stored)
-{
-	return (stored >= video::ETC_REPEAT && stored <= video::ETC_MIRROR_CLAMP_TO_BORDER) ? u8(stored)
-																						: u8(video::ETC_REPEAT);
-}
-
-void readLayer(CVindelDeserializer* reader, video::SMaterialLayer& layer)
+void readLayer(CVindelDeserializer* reader, video::SMaterialLayer& layer, s32& storedWrap)
 {
 	layer.Texture = reader->readTexture();
 	layer.BilinearFilter = reader->readBool();
 	layer.TrilinearFilter = reader->readBool();
 	// The engine's anisotropy is a level; a set switch asks for the highest the driver has.
 	layer.AnisotropicFilter = reader->readBool() ? 0xFF : 0;
-	const u8 wrap = toWrapMode(s32(reader->readS16()));
+	storedWrap = s32(reader->readS16());
+	const u8 wrap = toVindelWrapMode(storedWrap);
 	layer.TextureWrapU = wrap;
 	layer.TextureWrapV = wrap;
 }
 
-void writeLayer(CVindelSerializer* writer, const video::SMaterialLayer& layer)
+void writeLayer(CVindelSerializer* writer, const video::SMaterialLayer& layer, s32 storedWrap)
 {
 	writer->writeTexture(layer.Texture);
 	writer->writeBool(layer.BilinearFilter);
 	writer->writeBool(layer.TrilinearFilter);
 	writer->writeBool(layer.AnisotropicFilter != 0);
-	writer->writeS16(s16(layer.TextureWrapU));
+	writer->writeS16(s16(storedWrap));
 }
-} // namespace
 
-void readVindelMaterial(CVindelDeserializer* reader, video::SMaterial& material)
+void readFixedPart(CVindelDeserializer* reader, video::SMaterial& material)
 {
-	material = video::SMaterial();
 	material.MaterialType = video::E_MATERIAL_TYPE(reader->readU32());
 	material.AmbientColor = reader->readColor();
 	material.DiffuseColor = reader->readColor();
@@ -53,16 +46,15 @@ void readVindelMaterial(CVindelDeserializer* reader, video::SMaterial& material)
 	material.GouraudShading = reader->readBool();
 	material.Lighting = reader->readBool();
 	material.ZWriteEnable = reader->readBool();
+	// Kept as stored: the comparison the byte names, whatever it is.
 	material.ZBuffer = reader->readU8();
 	material.BackfaceCulling = reader->readBool();
 	material.FrontfaceCulling = reader->readBool();
 	material.FogEnable = reader->readBool();
 	material.NormalizeNormals = reader->readBool();
-	for (u32 i = 0; i < 4; ++i)
-		readLayer(reader, material.TextureLayer[i]);
 }
 
-void writeVindelMaterial(CVindelSerializer* writer, const video::SMaterial& material)
+void writeFixedPart(CVindelSerializer* writer, const video::SMaterial& material)
 {
 	writer->writeU32(u32(material.MaterialType));
 	writer->writeColor(material.AmbientColor);
@@ -81,6 +73,48 @@ void writeVindelMaterial(CVindelSerializer* writer, const video::SMaterial& mate
 	writer->writeBool(material.FrontfaceCulling);
 	writer->writeBool(material.FogEnable);
 	writer->writeBool(material.NormalizeNormals);
-	for (u32 i = 0; i < 4; ++i)
-		writeLayer(writer, material.TextureLayer[i]);
+}
+} // namespace
+
+SVindelMaterialRecord::SVindelMaterialRecord()
+{
+	for (u32 i = 0; i < LAYER_COUNT; ++i)
+		TextureWrap[i] = video::ETC_REPEAT;
+}
+
+u8 toVindelWrapMode(s32 stored)
+{
+	return (stored >= video::ETC_REPEAT && stored <= video::ETC_MIRROR_CLAMP_TO_BORDER) ? u8(stored)
+																						: u8(video::ETC_REPEAT);
+}
+
+void readVindelMaterial(CVindelDeserializer* reader, SVindelMaterialRecord& record)
+{
+	record = SVindelMaterialRecord();
+	readFixedPart(reader, record.Material);
+	for (u32 i = 0; i < SVindelMaterialRecord::LAYER_COUNT; ++i)
+		readLayer(reader, record.Material.TextureLayer[i], record.TextureWrap[i]);
+}
+
+void readVindelMaterial(CVindelDeserializer* reader, video::SMaterial& material)
+{
+	SVindelMaterialRecord record;
+	readVindelMaterial(reader, record);
+	material = record.Material;
+}
+
+void writeVindelMaterial(CVindelSerializer* writer, const SVindelMaterialRecord& record)
+{
+	writeFixedPart(writer, record.Material);
+	for (u32 i = 0; i < SVindelMaterialRecord::LAYER_COUNT; ++i)
+		writeLayer(writer, record.Material.TextureLayer[i], record.TextureWrap[i]);
+}
+
+void writeVindelMaterial(CVindelSerializer* writer, const video::SMaterial& material)
+{
+	SVindelMaterialRecord record;
+	record.Material = material;
+	for (u32 i = 0; i < SVindelMaterialRecord::LAYER_COUNT; ++i)
+		record.TextureWrap[i] = material.TextureLayer[i].TextureWrapU;
+	writeVindelMaterial(writer, record);
 }

@@ -206,9 +206,15 @@ bool CVindelDeserializer::checkCount(s32 count, u32 elementSize)
 {
 	if (count >= 0 && u64(count) * u64(elementSize) <= u64(getBytesLeft()))
 		return true;
+	markChunkBroken();
+	return false;
+}
+
+void CVindelDeserializer::markChunkBroken()
+{
+	closeFinishedChunks(true);
 	if (!innermost().Broken)
 		markBroken(OpenChunks.size() == 1 ? getPosition() : innermost().Start);
-	return false;
 }
 
 bool CVindelDeserializer::pushLimit(u32 length)

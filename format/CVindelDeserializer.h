@@ -74,6 +74,10 @@ public:
 	//! one that does not fit, marks the chunk broken and gives false.
 	bool checkCount(irr::s32 count, irr::u32 elementSize);
 
+	//! For record readers that find their data impossible: marks the chunk that holds the
+	//! position broken, as a read past its end would.
+	void markChunkBroken();
+
 	//! Confines every read to the next length bytes until popLimit: for byte ranges that are no
 	//! chunk, such as the content of an embedded file. False (and nothing pushed) when they do not fit.
 	bool pushLimit(irr::u32 length);

@@ -192,7 +192,9 @@ CTestNode::CTestNode(scene::ISceneNode* parent, scene::ISceneManager* smgr, s32 
 	const core::vector3df& position)
 	: ISceneNode(parent, smgr, id, position), Type(type)
 {
-	Materials.set_used(materialCount);
+	// set_used would leave the layers' matrix pointers unconstructed.
+	for (u32 i = 0; i < materialCount; ++i)
+		Materials.push_back(video::SMaterial());
 }
 
 CTestNode::~CTestNode()
