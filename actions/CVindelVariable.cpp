@@ -1,5 +1,7 @@
 #include "actions/CVindelVariable.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +9,36 @@
 
 using namespace irr;
 
+namespace
+{
+//! Below this a float's fractional part counts as none, so 2.0000005 reads as the text 2.
+const f32 WHOLE_NUMBER_TOLERANCE = 1e-6f;
+
+bool fitsInt(f32 value)
+{
+	return value > -2147483904.f && value < 2147483648.f;
+}
+} // namespace
+
+s32 truncateToVariableInt(f32 value)
+{
+	// Out of range (and NaN) gives what the x86 conversion instruction answers, without the
+	// undefined behaviour of the plain cast.
+	return fitsInt(value) ? s32(value) : INT_MIN;
+}
+
 void CVindelVariable::copyFrom(IOrvVariable* other)
 {
 	if (!other || other == this)
 		return;
+	if (CVindelVariable* same = dynamic_cast<CVindelVariable*>(other))
+	{
+		Type = same->Type;
+		StringValue = same->StringValue;
+		IntValue = same->IntValue;
+		FloatValue = same->FloatValue;
+		return;
+	}
 	if (other->isString())
 		setValueAsString(other->getValueAsString());
 	else if (other->isFloat())
@@ -21,23 +49,28 @@ void CVindelVariable::copyFrom(IOrvVariable* other)
 
 const c8* CVindelVariable::getValueAsString()
 {
+	c8 buffer[64];
 	if (Type == TYPE_INT)
 	{
-		StringValue = core::stringc(IntValue);
+		snprintf(buffer, sizeof(buffer), "%d", IntValue);
+		StringValue = buffer;
 	}
 	else if (Type == TYPE_FLOAT)
 	{
 		const f32 fraction = f32(fmod(FloatValue, 1.0));
-		if (fraction <= 1e-6f && fraction >= -1e-6f)
+		if (fraction <= WHOLE_NUMBER_TOLERANCE && fraction >= -WHOLE_NUMBER_TOLERANCE)
 		{
-			StringValue = core::stringc(s32(FloatValue));
+			// Whole numbers beyond 32 bits keep their own digits instead of a wrapped integer.
+			if (fitsInt(FloatValue))
+				snprintf(buffer, sizeof(buffer), "%d", s32(FloatValue));
+			else
+				snprintf(buffer, sizeof(buffer), "%.0f", double(truncf(FloatValue)));
 		}
 		else
 		{
-			c8 buffer[64];
-			snprintf(buffer, sizeof(buffer), "%f", FloatValue);
-			StringValue = buffer;
+			snprintf(buffer, sizeof(buffer), "%f", double(FloatValue));
 		}
+		StringValue = buffer;
 	}
 	return StringValue.c_str();
 }
@@ -45,9 +78,17 @@ const c8* CVindelVariable::getValueAsString()
 s32 CVindelVariable::getValueAsInt() const
 {
 	if (Type == TYPE_STRING)
-		return atoi(StringValue.c_str());
+	{
+		// atoi's reading, with overflow clamped instead of undefined.
+		const long value = strtol(StringValue.c_str(), nullptr, 10);
+		if (value > INT_MAX)
+			return INT_MAX;
+		if (value < INT_MIN)
+			return INT_MIN;
+		return s32(value);
+	}
 	if (Type == TYPE_FLOAT)
-		return s32(FloatValue);
+		return truncateToVariableInt(FloatValue);
 	return IntValue;
 }
 

@@ -7,7 +7,12 @@
 class CVindelVariable : public IOrvVariable
 {
 public:
-	enum EType { TYPE_STRING = 0, TYPE_INT = 1, TYPE_FLOAT = 2 };
+	enum EType
+	{
+		TYPE_STRING = 0,
+		TYPE_INT = 1,
+		TYPE_FLOAT = 2
+	};
 
 	const irr::c8* getName() const override { return Name.c_str(); }
 	const irr::core::stringc& getNameString() const override { return Name; }
@@ -31,5 +36,9 @@ private:
 	irr::s32 IntValue = 0;
 	irr::f32 FloatValue = 0.f;
 };
+
+//! Truncation towards zero; values outside the 32-bit range and NaN give INT_MIN, as the x86
+//! conversion does.
+irr::s32 truncateToVariableInt(irr::f32 value);
 
 #endif

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "actions/CVindelVariable.h"
+#include "actions/CVindelVariableStore.h"
 #include "actions/IOrvActionHandler.h"
 #include "document/CVindelDocument.h"
 #include "document/CVindelScene.h"
@@ -131,6 +131,7 @@ CPlayer::CPlayer(const SPlayerStartOptions& options, const SPlayerPlatform& plat
 
 	SoundEngine = Platform.createSoundEngine ? Platform.createSoundEngine(Device->getLogger()) : nullptr;
 	Services = new kavrin::CKavrinServices(Device, SoundEngine);
+	VariableStore = new CVindelVariableStore(SoundEngine, Services->getPersistentStore());
 	registerVindelSystemTypes();
 	Document = new CVindelDocument(Device, SoundEngine);
 
@@ -166,9 +167,9 @@ CPlayer::~CPlayer()
 		ActionHandlers[i]->drop();
 	ActionHandlers.clear();
 	setRunningExtensionScript(nullptr);
-	for (u32 i = 0; i < Variables.size(); ++i)
-		Variables[i]->drop();
-	Variables.clear();
+	if (VariableStore)
+		VariableStore->drop();
+	VariableStore = nullptr;
 	removeVideoStreams(false);
 	if (Oculus)
 		Oculus->drop();
@@ -730,33 +731,18 @@ void CPlayer::setActiveCamera(scene::ICameraSceneNode* camera)
 
 IOrvVariable* CPlayer::getVariable(const c8* name, bool create)
 {
-	if (!name)
-		return nullptr;
-	for (u32 i = 0; i < Variables.size(); ++i)
-	{
-		if (Variables[i]->getNameString().equals_ignore_case(name))
-		{
-			Variables[i]->grab();
-			return Variables[i];
-		}
-	}
-	if (!create)
-		return nullptr;
-	CVindelVariable* variable = new CVindelVariable();
-	variable->setName(name);
-	Variables.push_back(variable);
-	variable->grab();
-	return variable;
+	return VariableStore ? VariableStore->getVariable(name, create, CurrentSceneManager) : nullptr;
 }
 
 void CPlayer::onVariableChanged(IOrvVariable* variable)
 {
-	// Ordinary variables live only in the store; nothing stands behind them.
+	if (VariableStore)
+		VariableStore->onVariableChanged(variable, CurrentSceneManager);
 }
 
 bool CPlayer::storeOrLoadVariable(IOrvVariable* variable, bool load)
 {
-	return false;
+	return VariableStore && VariableStore->storeOrLoadVariable(variable, load);
 }
 
 void CPlayer::setRunningExtensionScript(scene::ISceneNodeAnimator* behaviour)

@@ -29,6 +29,7 @@ class CVindelDebugConsole;
 class IOrvSoundEngine;
 class IOrvHeadsetSupport;
 class CVindelWarningAndErrorReceiver;
+class CVindelVariableStore;
 
 //! Told just before each frame is presented, while the back buffer holds the finished picture.
 class IPlayerFrameObserver
@@ -198,7 +199,7 @@ private:
 	//! Worlds of reloaded scenes, kept until the end because old bodies may still refer to them.
 	irr::core::array<IOrvPhysicsWorld*> RetiredPhysicsWorlds;
 	irr::scene::ICameraSceneNode* PendingActiveCamera = nullptr;
-	irr::core::array<IOrvVariable*> Variables;
+	CVindelVariableStore* VariableStore = nullptr;
 	irr::core::stringc KeyDownHandler;
 	irr::core::stringc KeyUpHandler;
 	irr::core::stringc MouseDownHandler;

@@ -9,6 +9,7 @@ namespace irr
 class IrrlichtDevice;
 }
 class IOrvSoundEngine;
+class COrvPersistentStore;
 class IOrvControlInterface;
 class IOrvPhysicsWorld;
 class INetworkSupport;
@@ -23,7 +24,8 @@ namespace kavrin
 struct SKavrinFactories
 {
 	IOrvPhysicsWorld* (*createPhysicsWorld)(IrrlichtDevice* device, f32 gravity) = nullptr;
-	IScriptEngine* (*createScriptEngine)(IrrlichtDevice* device, bool registerNatives, bool printResults) = nullptr;
+	IScriptEngine* (*createScriptEngine)(IrrlichtDevice* device, bool registerNatives,
+	                                     bool printResults) = nullptr;
 	INetworkSupport* (*createNetworkSupport)() = nullptr;
 };
 
@@ -51,6 +53,16 @@ public:
 	//! A new HTTP request manager; the caller drops it.
 	INetworkSupport* createNetworkSupport();
 
+	//! Registry values of the current user, kept in the persistent store. Writing creates the key;
+	//! reading succeeds only when the value is there, has that kind and (for a string, with its
+	//! terminating zero) fits whole into size bytes.
+	bool readRegistryDword(const c8* subKey, const c8* valueName, s32* out);
+	bool readRegistryString(const c8* subKey, const c8* valueName, c8* buffer, s32 size);
+	bool writeRegistryDword(const c8* subKey, const c8* valueName, s32 value);
+	bool writeRegistryString(const c8* subKey, const c8* valueName, const c8* text);
+	//! Borrowed; the store behind the registry operations, also used for stored variables.
+	COrvPersistentStore* getPersistentStore() const { return Store; }
+
 	//! The process-wide creators; later subsystems install theirs here.
 	static SKavrinFactories& factories();
 
@@ -59,12 +71,15 @@ private:
 	IOrvSoundEngine* SoundEngine;
 	s32 Setting;
 	IOrvControlInterface* ControlInterface;
+	COrvPersistentStore* Store;
 };
 
 //! The current services object, or none.
 CKavrinServices* getKavrinServices();
 //! Number of living services objects.
 s32 getKavrinServicesCount();
+//! Borrowed; the control interface of the current services object, or none when either is missing.
+IOrvControlInterface* getKavrinControlInterface();
 
 } // namespace kavrin
 } // namespace irr

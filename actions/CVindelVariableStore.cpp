@@ -1,0 +1,105 @@
+#include "actions/CVindelVariableStore.h"
+
+#include <cstring>
+
+#include "actions/CVindelVariable.h"
+#include "actions/VindelSpecialVariables.h"
+#include "platform/COrvPersistentStore.h"
+#include "platform/IOrvSoundEngine.h"
+
+using namespace irr;
+
+const c8* const CVindelVariableStore::PERSISTENT_KEY = "Software\\Halcyra\\OrvaneApp";
+
+CVindelVariableStore::CVindelVariableStore(IOrvSoundEngine* soundEngine, COrvPersistentStore* persistentStore)
+    : SoundEngine(soundEngine), PersistentStore(persistentStore)
+{
+	if (SoundEngine)
+		SoundEngine->grab();
+	if (PersistentStore)
+		PersistentStore->grab();
+}
+
+CVindelVariableStore::~CVindelVariableStore()
+{
+	for (u32 i = 0; i < Variables.size(); ++i)
+		Variables[i]->drop();
+	if (PersistentStore)
+		PersistentStore->drop();
+	if (SoundEngine)
+		SoundEngine->drop();
+}
+
+IOrvVariable* CVindelVariableStore::getVariableByIndex(u32 index) const
+{
+	return index < Variables.size() ? Variables[index] : nullptr;
+}
+
+IOrvVariable* CVindelVariableStore::findStored(const c8* name) const
+{
+	for (u32 i = 0; i < Variables.size(); ++i)
+		if (Variables[i]->getNameString().equals_ignore_case(name))
+			return Variables[i];
+	return nullptr;
+}
+
+IOrvVariable* CVindelVariableStore::createSpecial(const c8* name, scene::ISceneManager* currentScene) const
+{
+	SVindelSpecialVariableTarget target;
+	if (!resolveSpecialVariableName(name, currentScene, target))
+		return nullptr;
+	CVindelVariable* variable = new CVindelVariable();
+	variable->setName(name);
+	readSpecialVariable(target, SoundEngine, variable);
+	return variable;
+}
+
+IOrvVariable* CVindelVariableStore::getVariable(const c8* name, bool create,
+                                                scene::ISceneManager* currentScene)
+{
+	if (!name)
+		return nullptr;
+	if (IOrvVariable* stored = findStored(name))
+	{
+		stored->grab();
+		return stored;
+	}
+	if (IOrvVariable* special = createSpecial(name, currentScene))
+		return special;
+	if (!create)
+		return nullptr;
+	CVindelVariable* variable = new CVindelVariable();
+	variable->setName(name);
+	Variables.push_back(variable);
+	variable->grab();
+	return variable;
+}
+
+void CVindelVariableStore::onVariableChanged(IOrvVariable* variable, scene::ISceneManager* currentScene)
+{
+	if (!variable)
+		return;
+	SVindelSpecialVariableTarget target;
+	if (resolveSpecialVariableName(variable->getName(), currentScene, target))
+		writeSpecialVariable(target, SoundEngine, variable);
+}
+
+bool CVindelVariableStore::loadVariable(IOrvVariable* variable)
+{
+	// One byte more than a stored text may have, so that the text always ends in a zero.
+	c8 buffer[MAX_PERSISTENT_LENGTH + 1];
+	memset(buffer, 0, sizeof(buffer));
+	if (!PersistentStore->readString(PERSISTENT_KEY, variable->getName(), buffer, sizeof(buffer)))
+		return false;
+	variable->setValueAsString(buffer);
+	return true;
+}
+
+bool CVindelVariableStore::storeOrLoadVariable(IOrvVariable* variable, bool load)
+{
+	if (!variable || !PersistentStore)
+		return false;
+	if (load)
+		return loadVariable(variable);
+	return PersistentStore->writeString(PERSISTENT_KEY, variable->getName(), variable->getValueAsString());
+}

@@ -1,0 +1,15 @@
+#ifndef I_ORV_DAMAGE_SUPPORT_H_INCLUDED
+#define I_ORV_DAMAGE_SUPPORT_H_INCLUDED
+
+#include <irrTypes.h>
+
+//! The shoot action implements this: the "damage" node variable reads and writes its damage.
+class IOrvDamageSupport
+{
+public:
+	virtual ~IOrvDamageSupport() {}
+	virtual irr::s32 getDamage() const = 0;
+	virtual void setDamage(irr::s32 damage) = 0;
+};
+
+#endif

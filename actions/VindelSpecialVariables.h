@@ -1,0 +1,43 @@
+#ifndef VINDEL_SPECIAL_VARIABLES_H_INCLUDED
+#define VINDEL_SPECIAL_VARIABLES_H_INCLUDED
+
+#include <irrString.h>
+#include <irrTypes.h>
+
+namespace irr
+{
+namespace scene
+{
+class ISceneNode;
+class ISceneManager;
+} // namespace scene
+} // namespace irr
+class IOrvVariable;
+class IOrvSoundEngine;
+
+//! Variable names of the form "#object.property" stand for live properties of a scene node (the
+//! object is a node name) or of the player (the object "system").
+
+//! What a special name stands for.
+struct SVindelSpecialVariableTarget
+{
+	//! Borrowed; none for the player.
+	irr::scene::ISceneNode* Node = nullptr;
+	bool IsSystem = false;
+	irr::core::stringc Property;
+};
+
+//! True when name is special and its object exists: there is a scene, the name starts with "#",
+//! and its first "." has at least one character behind it. A node is found by name from the root.
+bool resolveSpecialVariableName(const irr::c8* name, irr::scene::ISceneManager* sceneManager,
+                                SVindelSpecialVariableTarget& target);
+
+//! Sets variable to the property's present value; integer 0 when there is nothing to read.
+void readSpecialVariable(const SVindelSpecialVariableTarget& target, IOrvSoundEngine* soundEngine,
+                         IOrvVariable* variable);
+
+//! Gives the variable's value to what the property stands for; unknown properties take nothing.
+void writeSpecialVariable(const SVindelSpecialVariableTarget& target, IOrvSoundEngine* soundEngine,
+                          IOrvVariable* variable);
+
+#endif
