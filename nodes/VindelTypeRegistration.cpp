@@ -1,6 +1,8 @@
 #include "nodes/VindelTypeRegistration.h"
 
 // Each group of classes registers its own types; a group joins this list when it lands.
+void registerVindelCameraLightNodeTypes();
+
 namespace
 {
 bool Registered = false;
@@ -11,4 +13,5 @@ void registerVindelSystemTypes()
 	if (Registered)
 		return;
 	Registered = true;
+	registerVindelCameraLightNodeTypes();
 }
