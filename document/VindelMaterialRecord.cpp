@@ -34,7 +34,9 @@ void writeLayer(CVindelSerializer* writer, const video::SMaterialLayer& layer, s
 
 void readFixedPart(CVindelDeserializer* reader, video::SMaterial& material)
 {
-	material.MaterialType = video::E_MATERIAL_TYPE(reader->readU32());
+	// Renderer numbers are never negative; the drivers skip numbers they have no renderer for.
+	const u32 type = reader->readU32();
+	material.MaterialType = type <= u32(video::EMT_FORCE_32BIT) ? video::E_MATERIAL_TYPE(type) : video::EMT_SOLID;
 	material.AmbientColor = reader->readColor();
 	material.DiffuseColor = reader->readColor();
 	material.EmissiveColor = reader->readColor();

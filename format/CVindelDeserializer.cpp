@@ -25,7 +25,7 @@ u32 littleEndianU32(const u8* bytes)
 } // namespace
 
 CVindelDeserializer::CVindelDeserializer(io::IReadFile* file, IrrlichtDevice* device, IOrvSoundEngine* soundEngine)
-	: File(file), Device(device), SoundEngine(soundEngine), FileSize(0), ChunkEnd(0), BrokenChunkCount(0)
+	: File(file), Device(device), SoundEngine(soundEngine), FileSize(0), ChunkEnd(0)
 {
 	std::memset(Version, 0, sizeof(Version));
 	if (File)
@@ -108,7 +108,7 @@ void CVindelDeserializer::markBroken(long offset)
 	if (!chunk.Broken)
 	{
 		chunk.Broken = true;
-		++BrokenChunkCount;
+		BrokenChunkOffsets.push_back(offset);
 		core::stringc line = "Skipped a broken document chunk at offset ";
 		line += core::stringc(s32(offset));
 		if (File)

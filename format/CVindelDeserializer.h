@@ -127,7 +127,9 @@ public:
 	IOrvSoundEngine* getSoundEngine() const { return SoundEngine; }
 
 	//! How many chunks were skipped as broken so far.
-	irr::u32 getBrokenChunkCount() const { return BrokenChunkCount; }
+	irr::u32 getBrokenChunkCount() const { return BrokenChunkOffsets.size(); }
+	//! The file offset of each chunk skipped as broken, in the order they were found.
+	const irr::core::array<long>& getBrokenChunkOffsets() const { return BrokenChunkOffsets; }
 	//! One warning line through the device's logger, or standard error without a device.
 	void logWarning(const irr::c8* text) const;
 
@@ -155,7 +157,7 @@ private:
 	IOrvSoundEngine* SoundEngine;
 	long FileSize;
 	long ChunkEnd;
-	irr::u32 BrokenChunkCount;
+	irr::core::array<long> BrokenChunkOffsets;
 	irr::c8 Version[5];
 	irr::core::array<SOpenChunk> OpenChunks;
 };

@@ -293,7 +293,9 @@ TEST_F(Format, BrokenChunksAreSkippedWithOneLogLine)
 	EXPECT_EQ(reader->readChunkHeader(), EVCT_NONE);
 	EXPECT_EQ(reader->getPosition(), long(writer.getSize()));
 	EXPECT_EQ(Log.count("broken document chunk at offset"), 2u);
-	EXPECT_EQ(reader->getBrokenChunkCount(), 2u);
+	ASSERT_EQ(reader->getBrokenChunkCount(), 2u);
+	EXPECT_EQ(reader->getBrokenChunkOffsets()[0], 6);
+	EXPECT_EQ(reader->getBrokenChunkOffsets()[1], long(childSizeOffset - 2));
 	reader->drop();
 }
 
