@@ -17,6 +17,7 @@
 #include "actions/IVindelSlidingValueSupport.h"
 #include "actions/OrvVariableComparison.h"
 #include "platform/COrvPersistentStore.h"
+#include "player/CPlayer.h"
 #include "scripting/CKavrinServices.h"
 #include "tests/SoundTestSupport.h"
 #include "tests/TestActionsSupport.h"
@@ -581,5 +582,39 @@ TEST_F(Variables, SoundVolumeIsTheMasterVolumeInPercent)
 
 	endRun();
 	startRun();
+}
+TEST(PlayerVariables, ActionsReachThePlayersVariablesAndItsStoreOutlivesTheRun)
+{
+	CPrivateDataHome home;
+	SRecordingPlatform::reset();
+	COrvActionSetOrChangeAVariable* set = new COrvActionSetOrChangeAVariable();
+	set->VariableName = "Coins";
+	set->Value = "12";
+	COrvActionStoreLoadVariable* save = new COrvActionStoreLoadVariable();
+	save->VariableName = "COINS";
+	save->Load = false;
+	{
+		CPlayer player(SPlayerStartOptions(), SRecordingPlatform::get(), "/nonexistent");
+		ASSERT_NE(player.getDevice(), nullptr);
+		set->execute(nullptr, nullptr);
+		save->execute(nullptr, nullptr);
+		IOrvVariable* coins = player.getVariable("coins", false);
+		ASSERT_NE(coins, nullptr);
+		EXPECT_STREQ(coins->getValueAsString(), "12");
+		coins->drop();
+	}
+	{
+		CPlayer player(SPlayerStartOptions(), SRecordingPlatform::get(), "/nonexistent");
+		ASSERT_NE(player.getDevice(), nullptr);
+		EXPECT_EQ(player.getVariable("Coins", false), nullptr);
+		save->Load = true;
+		save->execute(nullptr, nullptr);
+		IOrvVariable* coins = player.getVariable("Coins", false);
+		ASSERT_NE(coins, nullptr);
+		EXPECT_STREQ(coins->getValueAsString(), "12");
+		coins->drop();
+	}
+	set->drop();
+	save->drop();
 }
 } // namespace
