@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "platform/IOrvSoundEngine.h"
+#include "scripting/ScriptEngineFactories.h"
 
 using namespace irr;
 
@@ -35,12 +36,13 @@ core::dimension2du queryDesktopThroughNullDevice()
 
 SPlayerPlatform SPlayerPlatform::getDefault()
 {
+	installScriptingServiceFactories();
 	SPlayerPlatform platform;
 	platform.createDevice = &createEngineDevice;
 	platform.showMessage = &showMessageBox;
 	platform.createSoundEngine = &createOrvSoundEngine;
 	platform.createHeadsetSupport = nullptr;
-	platform.createScriptEngine = nullptr;
+	platform.createScriptEngine = &createPlayerScriptEngine;
 	platform.queryDesktopResolution = &queryDesktopThroughNullDevice;
 	return platform;
 }

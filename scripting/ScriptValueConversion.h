@@ -1,0 +1,37 @@
+#ifndef SCRIPT_VALUE_CONVERSION_H_INCLUDED
+#define SCRIPT_VALUE_CONVERSION_H_INCLUDED
+
+#include <cstddef>
+#include <string>
+#include <irrTypes.h>
+
+struct JSContext;
+class JSObject;
+class JSString;
+namespace irr { namespace scene { class ISceneNode; } }
+
+//! Conversions between script values and the player's types. Strings are byte strings: each byte
+//! is one character (Latin-1), so any bytes survive the trip into script and back.
+
+//! A new "orvaneSceneNode" object holding the node (none allowed); it never keeps the node alive.
+JSObject* newSceneNodeObject(JSContext* context, irr::scene::ISceneNode* node);
+bool isSceneNodeObject(JSObject* object);
+//! The node held by an "orvaneSceneNode" object; none for other objects.
+irr::scene::ISceneNode* getSceneNodeOfObject(JSObject* object);
+
+//! Whether a script number arrives as an integer: no fractional part (within 1e-8) and a 32-bit
+//! conversion within 0.1 of it. The integer goes to value.
+bool isIntegralScriptNumber(double number, irr::s32& value);
+
+//! The characters of the string, one byte each (characters beyond 255 keep their low byte).
+bool copyStringBytes(JSContext* context, JSString* text, std::string& bytes);
+//! A new script string with one character per byte; none when out of memory.
+JSString* newStringFromBytes(JSContext* context, const irr::c8* data, std::size_t length);
+
+//! Latin-1 bytes inflated to the two-byte characters SpiderMonkey compiles.
+void inflateBytes(const irr::c8* data, std::size_t length, std::u16string& chars);
+//! SpiderMonkey's UTF-8 texts (messages) back to one byte per character; characters beyond 255
+//! become '?'.
+std::string utf8ToBytes(const irr::c8* text);
+
+#endif
