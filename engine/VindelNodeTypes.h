@@ -52,4 +52,44 @@ inline bool isVindelNodeType(irr::u32 type)
 	}
 }
 
+//! The class name of a node type, for logs and tools; null for codes that are not this system's.
+inline const irr::c8* getVindelNodeTypeName(irr::u32 type)
+{
+	switch (type)
+	{
+	case EVNT_MESH:
+		return "CVindelMeshSceneNode";
+	case EVNT_ANIMATED_MESH:
+		return "CVindelAnimatedMeshSceneNode";
+	case EVNT_CAMERA:
+		return "CVindelCameraSceneNode";
+	case EVNT_LIGHT:
+		return "CVindelLightSceneNode";
+	case EVNT_BILLBOARD:
+		return "CVindelBillboardSceneNode";
+	case EVNT_SKY_BOX:
+		return "CVindelSkyBoxSceneNode";
+	case EVNT_DUMMY_TRANSFORMATION:
+		return "CVindelDummyTransformationSceneNode";
+	case EVNT_TERRAIN:
+		return "CVindelTerrainSceneNode";
+	case EVNT_WATER:
+		return "CVindelWaterSceneNode";
+	case EVNT_PARTICLE_SYSTEM:
+		return "CVindelParticleSystemSceneNode";
+	case EVNT_PATH:
+		return "CVindelPathSceneNode";
+	case EVNT_HOTSPOT:
+		return "CVindelHotspotNode";
+	case EVNT_2D_OVERLAY:
+		return "CVindel2DOverlayNode";
+	case EVNT_2D_MOBILE_INPUT:
+		return "CVindel2DMobileInputNode";
+	case EVNT_3D_SOUND:
+		return "CVindel3DSoundSceneNode";
+	default:
+		return nullptr;
+	}
+}
+
 #endif
