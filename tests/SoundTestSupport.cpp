@@ -3,27 +3,52 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace soundtest
 {
 namespace
 {
+const char* const FOLDER_PREFIX = "orvane-sound-";
+
+// Folders are named after the process that made them; one whose process is gone (killed, or
+// left through _exit) is removed by the next test process, so /tmp does not fill up.
+void removeFoldersOfEndedProcesses()
+{
+	std::error_code ignored;
+	for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored))
+	{
+		const std::string name = entry.path().filename().string();
+		if (name.compare(0, strlen(FOLDER_PREFIX), FOLDER_PREFIX) != 0)
+			continue;
+		const long owner = strtol(name.c_str() + strlen(FOLDER_PREFIX), nullptr, 10);
+		if (owner > 0 && kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
+			std::filesystem::remove_all(entry.path(), ignored);
+	}
+}
+
 struct SSoundTestFolder
 {
 	std::string Directory;
 	std::string Mix;
+	pid_t Owner;
 
-	SSoundTestFolder()
+	SSoundTestFolder() : Owner(getpid())
 	{
-		char pattern[] = "/tmp/orvane-sound-XXXXXX";
-		if (!mkdtemp(pattern))
+		removeFoldersOfEndedProcesses();
+		std::string pattern = std::string("/tmp/") + FOLDER_PREFIX + std::to_string(Owner) + "-XXXXXX";
+		if (!mkdtemp(&pattern[0]))
 			return;
 		Directory = pattern;
 		Mix = Directory + "/out/mix.wav";
@@ -38,10 +63,10 @@ struct SSoundTestFolder
 
 	~SSoundTestFolder()
 	{
+		// A forked child that exits normally must not take its parent's folder with it.
 		std::error_code ignored;
-		if (!Directory.empty())
-			if (!getenv("KEEPX"))
-				std::filesystem::remove_all(Directory, ignored);
+		if (!Directory.empty() && getpid() == Owner)
+			std::filesystem::remove_all(Directory, ignored);
 	}
 };
 
