@@ -13,7 +13,8 @@
 using namespace irr;
 
 CVindel3DScene::CVindel3DScene(scene::ISceneManager* sceneManager, ITimer* timer)
-	: CVindelScene(sceneManager, timer), DefaultCameraPosition(0.f, 0.f, 0.f), DefaultCameraTarget(0.f, 0.f, 0.f)
+    : CVindelScene(sceneManager, timer), DefaultCameraPosition(0.f, 0.f, 0.f),
+      DefaultCameraTarget(0.f, 0.f, 0.f)
 {
 }
 

@@ -16,7 +16,11 @@ typedef IOrvAction* (*VindelActionCreator)();
 class CVindelActionFactory
 {
 public:
-	enum { FIRST_TYPE = 0, LAST_TYPE = 26 };
+	enum
+	{
+		FIRST_TYPE = 0,
+		LAST_TYPE = 26
+	};
 
 	//! Installs the creator of a type; none removes it. False for types outside 0 to 26.
 	static bool registerActionType(irr::s32 typeId, VindelActionCreator creator);

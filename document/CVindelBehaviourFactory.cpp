@@ -13,7 +13,8 @@ using namespace irr;
 
 namespace
 {
-VindelBehaviourCreator Creators[CVindelBehaviourFactory::LAST_TYPE - CVindelBehaviourFactory::FIRST_TYPE + 1] = {};
+VindelBehaviourCreator
+    Creators[CVindelBehaviourFactory::LAST_TYPE - CVindelBehaviourFactory::FIRST_TYPE + 1] = {};
 
 bool isBehaviourType(s32 typeId)
 {
@@ -34,15 +35,16 @@ VindelBehaviourCreator CVindelBehaviourFactory::getCreator(s32 typeId)
 	return isBehaviourType(typeId) ? Creators[typeId - FIRST_TYPE] : nullptr;
 }
 
-scene::ISceneNodeAnimator* CVindelBehaviourFactory::createBehaviour(s32 typeId, scene::ISceneManager* sceneManager,
-	gui::ICursorControl* cursorControl)
+scene::ISceneNodeAnimator* CVindelBehaviourFactory::createBehaviour(s32 typeId,
+                                                                    scene::ISceneManager* sceneManager,
+                                                                    gui::ICursorControl* cursorControl)
 {
 	VindelBehaviourCreator creator = getCreator(typeId);
 	return creator ? creator(sceneManager, cursorControl) : nullptr;
 }
 
 void CVindelBehaviourFactory::readBehaviourChunk(CVindelDeserializer* reader, scene::ISceneNode* node,
-	scene::ISceneManager* sceneManager)
+                                                 scene::ISceneManager* sceneManager)
 {
 	if (!node)
 	{
@@ -50,7 +52,8 @@ void CVindelBehaviourFactory::readBehaviourChunk(CVindelDeserializer* reader, sc
 		return;
 	}
 	const s32 typeId = s32(reader->readU32());
-	gui::ICursorControl* cursorControl = reader->getDevice() ? reader->getDevice()->getCursorControl() : nullptr;
+	gui::ICursorControl* cursorControl =
+	    reader->getDevice() ? reader->getDevice()->getCursorControl() : nullptr;
 	scene::ISceneNodeAnimator* behaviour = createBehaviour(typeId, sceneManager, cursorControl);
 	IVindelSerializationSupport* record = getSerializationSupport(behaviour);
 	if (!record)
@@ -66,7 +69,8 @@ void CVindelBehaviourFactory::readBehaviourChunk(CVindelDeserializer* reader, sc
 	behaviour->drop();
 }
 
-bool CVindelBehaviourFactory::writeBehaviourChunk(CVindelSerializer* writer, scene::ISceneNodeAnimator* behaviour)
+bool CVindelBehaviourFactory::writeBehaviourChunk(CVindelSerializer* writer,
+                                                  scene::ISceneNodeAnimator* behaviour)
 {
 	IVindelSerializationSupport* record = getSerializationSupport(behaviour);
 	if (!record)

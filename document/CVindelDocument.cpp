@@ -18,7 +18,7 @@
 using namespace irr;
 
 CVindelDocument::CVindelDocument(IrrlichtDevice* device, IOrvSoundEngine* soundEngine)
-	: Device(device), SoundEngine(soundEngine), WarningReceiver(nullptr), StartSceneIndex(-1)
+    : Device(device), SoundEngine(soundEngine), WarningReceiver(nullptr), StartSceneIndex(-1)
 {
 	if (Device)
 		Device->grab();
@@ -135,8 +135,8 @@ void CVindelDocument::readScene(CVindelDeserializer* reader)
 	ITimer* timer = Device ? Device->getTimer() : nullptr;
 	scene::ISceneManager* sceneManager = createSceneManager();
 	CVindelScene* scene = kind == CVindelScene::KIND_3D
-		? static_cast<CVindelScene*>(new CVindel3DScene(sceneManager, timer))
-		: static_cast<CVindelScene*>(new CVindelPanoramaScene(sceneManager, timer));
+	                          ? static_cast<CVindelScene*>(new CVindel3DScene(sceneManager, timer))
+	                          : static_cast<CVindelScene*>(new CVindelPanoramaScene(sceneManager, timer));
 	if (sceneManager)
 		sceneManager->drop();
 	scene->readRecord(reader, false);
@@ -166,7 +166,8 @@ bool CVindelDocument::reloadSceneChunk(CVindelDeserializer* reader, CVindelScene
 {
 	// The new manager starts with default scene values; the kept base record's colour goes along.
 	const CVindelSceneContext* oldContext = scene->getSceneContext();
-	const video::SColor background = oldContext ? oldContext->getBackgroundColor() : video::SColor(0x80414141);
+	const video::SColor background =
+	    oldContext ? oldContext->getBackgroundColor() : video::SColor(0x80414141);
 	scene::ISceneManager* sceneManager = createSceneManager();
 	scene->setSceneManager(sceneManager);
 	if (sceneManager)

@@ -10,9 +10,15 @@
 namespace irr
 {
 class IrrlichtDevice;
-namespace io { class IReadFile; }
-namespace scene { class ISceneManager; }
+namespace io
+{
+class IReadFile;
 }
+namespace scene
+{
+class ISceneManager;
+}
+} // namespace irr
 class IOrvSoundEngine;
 class CVindelScene;
 class CVindelDeserializer;
@@ -23,7 +29,14 @@ class CVindelWarningAndErrorReceiver;
 class CVindelDocument : public virtual irr::IReferenceCounted
 {
 public:
-	enum ELoadResult { LOAD_OK = 0, LOAD_VERSION_TOO_NEW = 1, LOAD_NOT_A_DOCUMENT = 2, LOAD_NO_FILE = 3, LOAD_CANNOT_RELOAD = 4 };
+	enum ELoadResult
+	{
+		LOAD_OK = 0,
+		LOAD_VERSION_TOO_NEW = 1,
+		LOAD_NOT_A_DOCUMENT = 2,
+		LOAD_NO_FILE = 3,
+		LOAD_CANNOT_RELOAD = 4
+	};
 
 	CVindelDocument(irr::IrrlichtDevice* device, IOrvSoundEngine* soundEngine);
 	~CVindelDocument() override;

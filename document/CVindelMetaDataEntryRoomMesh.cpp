@@ -22,7 +22,7 @@ void replaceTexture(video::ITexture*& slot, video::ITexture* texture)
 } // namespace
 
 CVindelMetaDataEntryRoomMesh::CVindelMetaDataEntryRoomMesh()
-	: Width(0), Height(0), Mode(0), Texture(nullptr), Value(1.5f), Vector(0.f, 0.f, 0.f)
+    : Width(0), Height(0), Mode(0), Texture(nullptr), Value(1.5f), Vector(0.f, 0.f, 0.f)
 {
 	for (u32 i = 0; i < TEXTURE_SLOTS; ++i)
 		SlotTextures[i] = nullptr;

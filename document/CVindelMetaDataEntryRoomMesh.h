@@ -6,14 +6,24 @@
 
 #include "document/IVindelMetaDataEntry.h"
 
-namespace irr { namespace video { class ITexture; } }
+namespace irr
+{
+namespace video
+{
+class ITexture;
+}
+} // namespace irr
 
 //! The editor's room-building data of a mesh: a grid of cell bytes, textures and a few settings.
 //! The player only keeps it with the node.
 class CVindelMetaDataEntryRoomMesh : public IVindelMetaDataEntry
 {
 public:
-	enum { TEXTURE_SLOTS = 21, MODE_COUNT = 3 };
+	enum
+	{
+		TEXTURE_SLOTS = 21,
+		MODE_COUNT = 3
+	};
 
 	CVindelMetaDataEntryRoomMesh();
 	~CVindelMetaDataEntryRoomMesh() override;

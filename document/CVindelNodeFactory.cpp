@@ -47,7 +47,8 @@ VindelNodeCreator CVindelNodeFactory::getCreator(u32 typeId)
 }
 
 scene::ISceneNode* CVindelNodeFactory::createNode(u32 typeId, scene::ISceneNode* parent,
-	scene::ISceneManager* sceneManager, s32 id, const core::vector3df& headerPosition)
+                                                  scene::ISceneManager* sceneManager, s32 id,
+                                                  const core::vector3df& headerPosition)
 {
 	VindelNodeCreator creator = getCreator(typeId);
 	return creator ? creator(parent, sceneManager, id, headerPosition) : nullptr;

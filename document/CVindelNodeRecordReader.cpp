@@ -16,8 +16,9 @@
 
 using namespace irr;
 
-CVindelNodeRecordReader::CVindelNodeRecordReader(CVindelDeserializer* reader, scene::ISceneManager* sceneManager)
-	: Reader(reader), SceneManager(sceneManager)
+CVindelNodeRecordReader::CVindelNodeRecordReader(CVindelDeserializer* reader,
+                                                 scene::ISceneManager* sceneManager)
+    : Reader(reader), SceneManager(sceneManager)
 {
 }
 
@@ -63,12 +64,24 @@ void CVindelNodeRecordReader::readNodeRecord(scene::ISceneNode* parent, u32 dept
 	{
 		switch (Reader->readChunkHeader())
 		{
-		case EVCT_NODE: readNodeRecord(state.Node ? state.Node : parent, depth + 1); break;
-		case EVCT_NODE_DATA: readNodeData(state); break;
-		case EVCT_MATERIAL: readMaterial(state); break;
-		case EVCT_BEHAVIOUR: readBehaviour(state); break;
-		case EVCT_METADATA_LIST: readMetaData(state); break;
-		default: Reader->skipChunk(); break;
+		case EVCT_NODE:
+			readNodeRecord(state.Node ? state.Node : parent, depth + 1);
+			break;
+		case EVCT_NODE_DATA:
+			readNodeData(state);
+			break;
+		case EVCT_MATERIAL:
+			readMaterial(state);
+			break;
+		case EVCT_BEHAVIOUR:
+			readBehaviour(state);
+			break;
+		case EVCT_METADATA_LIST:
+			readMetaData(state);
+			break;
+		default:
+			Reader->skipChunk();
+			break;
 		}
 	}
 	finishRecord(state);
@@ -78,7 +91,7 @@ void CVindelNodeRecordReader::readNodeData(SRecordState& state)
 {
 	const SVindelNodeRecordHeader& header = state.Header;
 	scene::ISceneNode* node =
-		CVindelNodeFactory::createNode(header.TypeId, state.Parent, SceneManager, header.Id, header.Position);
+	    CVindelNodeFactory::createNode(header.TypeId, state.Parent, SceneManager, header.Id, header.Position);
 	if (!node)
 	{
 		if (state.Depth == 0 && !CVindelNodeFactory::isRegistered(header.TypeId))
@@ -120,7 +133,7 @@ void CVindelNodeRecordReader::readBehaviour(SRecordState& state)
 void CVindelNodeRecordReader::readMetaData(SRecordState& state)
 {
 	IVindelMetaDataContainer* container =
-		state.Node ? dynamic_cast<IVindelMetaDataContainer*>(state.Node) : nullptr;
+	    state.Node ? dynamic_cast<IVindelMetaDataContainer*>(state.Node) : nullptr;
 	// Only records of the plain mesh type carry metadata into their node.
 	if (state.Header.TypeId != EVNT_MESH || state.MetaDataRead || !container)
 	{

@@ -4,7 +4,14 @@
 #include <irrString.h>
 #include <vector3d.h>
 
-namespace irr { namespace scene { class ISceneNode; class ISceneManager; } }
+namespace irr
+{
+namespace scene
+{
+class ISceneNode;
+class ISceneManager;
+} // namespace scene
+} // namespace irr
 class CVindelDeserializer;
 
 //! The fixed part of every node record.

@@ -14,9 +14,7 @@
 
 using namespace irr;
 
-CVindelNodeRecordWriter::CVindelNodeRecordWriter(CVindelSerializer* writer) : Writer(writer)
-{
-}
+CVindelNodeRecordWriter::CVindelNodeRecordWriter(CVindelSerializer* writer) : Writer(writer) {}
 
 void CVindelNodeRecordWriter::writeNodeTree(scene::ISceneManager* sceneManager)
 {
@@ -25,7 +23,8 @@ void CVindelNodeRecordWriter::writeNodeTree(scene::ISceneManager* sceneManager)
 	Writer->endChunk();
 }
 
-void CVindelNodeRecordWriter::writeNodeRecord(scene::ISceneNode* node, scene::ISceneManager* sceneManager, bool isRoot)
+void CVindelNodeRecordWriter::writeNodeRecord(scene::ISceneNode* node, scene::ISceneManager* sceneManager,
+                                              bool isRoot)
 {
 	Writer->beginChunk(EVCT_NODE);
 	writeHeader(node);
@@ -51,7 +50,8 @@ void CVindelNodeRecordWriter::writeHeader(scene::ISceneNode* node)
 	Writer->writeU32(u32(node->getAutomaticCulling()));
 }
 
-void CVindelNodeRecordWriter::writeNodeData(scene::ISceneNode* node, scene::ISceneManager* sceneManager, bool isRoot)
+void CVindelNodeRecordWriter::writeNodeData(scene::ISceneNode* node, scene::ISceneManager* sceneManager,
+                                            bool isRoot)
 {
 	Writer->beginChunk(EVCT_NODE_DATA);
 	if (isRoot)
@@ -81,6 +81,7 @@ void CVindelNodeRecordWriter::writeMetaData(scene::ISceneNode* node)
 void CVindelNodeRecordWriter::writeBehaviours(scene::ISceneNode* node)
 {
 	const core::list<scene::ISceneNodeAnimator*>& behaviours = node->getAnimators();
-	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = behaviours.begin(); it != behaviours.end(); ++it)
+	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = behaviours.begin();
+	     it != behaviours.end(); ++it)
 		CVindelBehaviourFactory::writeBehaviourChunk(Writer, *it);
 }

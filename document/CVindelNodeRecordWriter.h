@@ -1,7 +1,14 @@
 #ifndef C_VINDEL_NODE_RECORD_WRITER_H_INCLUDED
 #define C_VINDEL_NODE_RECORD_WRITER_H_INCLUDED
 
-namespace irr { namespace scene { class ISceneNode; class ISceneManager; } }
+namespace irr
+{
+namespace scene
+{
+class ISceneNode;
+class ISceneManager;
+} // namespace scene
+} // namespace irr
 class CVindelSerializer;
 
 //! Writes a scene's nodes as a node tree chunk in the layout CVindelNodeRecordReader reads: per

@@ -25,11 +25,11 @@ scene::SMeshBuffer* createCubeFace(const core::vector3df& forward, const core::v
 {
 	const core::vector3df right = up.crossProduct(forward);
 	const core::vector3df centre = forward * CUBE_HALF_SIZE;
-	const core::vector3df corners[4] = {centre + (up - right) * CUBE_HALF_SIZE,
-		centre + (up + right) * CUBE_HALF_SIZE, centre + (right - up) * CUBE_HALF_SIZE,
-		centre - (up + right) * CUBE_HALF_SIZE};
-	const core::vector2df uv[4] = {
-		core::vector2df(0.f, 0.f), core::vector2df(1.f, 0.f), core::vector2df(1.f, 1.f), core::vector2df(0.f, 1.f)};
+	const core::vector3df corners[4] = {
+	    centre + (up - right) * CUBE_HALF_SIZE, centre + (up + right) * CUBE_HALF_SIZE,
+	    centre + (right - up) * CUBE_HALF_SIZE, centre - (up + right) * CUBE_HALF_SIZE};
+	const core::vector2df uv[4] = {core::vector2df(0.f, 0.f), core::vector2df(1.f, 0.f),
+	                               core::vector2df(1.f, 1.f), core::vector2df(0.f, 1.f)};
 	scene::SMeshBuffer* buffer = new scene::SMeshBuffer();
 	for (u32 i = 0; i < 4; ++i)
 		buffer->Vertices.push_back(video::S3DVertex(corners[i], -forward, video::SColor(0xFFFFFFFF), uv[i]));
@@ -43,9 +43,11 @@ scene::SMeshBuffer* createCubeFace(const core::vector3df& forward, const core::v
 scene::SMesh* createCubeMesh()
 {
 	const core::vector3df faces[6][2] = {{core::vector3df(0, 0, 1), core::vector3df(0, 1, 0)},
-		{core::vector3df(1, 0, 0), core::vector3df(0, 1, 0)}, {core::vector3df(0, 0, -1), core::vector3df(0, 1, 0)},
-		{core::vector3df(-1, 0, 0), core::vector3df(0, 1, 0)}, {core::vector3df(0, 1, 0), core::vector3df(0, 0, 1)},
-		{core::vector3df(0, -1, 0), core::vector3df(0, 0, 1)}};
+	                                     {core::vector3df(1, 0, 0), core::vector3df(0, 1, 0)},
+	                                     {core::vector3df(0, 0, -1), core::vector3df(0, 1, 0)},
+	                                     {core::vector3df(-1, 0, 0), core::vector3df(0, 1, 0)},
+	                                     {core::vector3df(0, 1, 0), core::vector3df(0, 0, 1)},
+	                                     {core::vector3df(0, -1, 0), core::vector3df(0, 0, 1)}};
 	scene::SMesh* mesh = new scene::SMesh();
 	for (u32 i = 0; i < 6; ++i)
 	{
@@ -59,7 +61,7 @@ scene::SMesh* createCubeMesh()
 } // namespace
 
 CVindelPanoramaScene::CVindelPanoramaScene(scene::ISceneManager* sceneManager, ITimer* timer)
-	: CVindelScene(sceneManager, timer), PanoramaTexture(nullptr), PanoramaMeshNode(nullptr)
+    : CVindelScene(sceneManager, timer), PanoramaTexture(nullptr), PanoramaMeshNode(nullptr)
 {
 }
 
@@ -121,7 +123,7 @@ scene::ISceneNode* CVindelPanoramaScene::createCubeNode()
 	scene::SMesh* mesh = createCubeMesh();
 	// The document's own mesh node when its class is there, the engine's otherwise.
 	scene::ISceneNode* created =
-		CVindelNodeFactory::createNode(EVNT_MESH, root, SceneManager, -1, core::vector3df(0.f, 0.f, 0.f));
+	    CVindelNodeFactory::createNode(EVNT_MESH, root, SceneManager, -1, core::vector3df(0.f, 0.f, 0.f));
 	scene::IMeshSceneNode* node = dynamic_cast<scene::IMeshSceneNode*>(created);
 	if (node)
 	{

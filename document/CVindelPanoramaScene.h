@@ -5,7 +5,13 @@
 
 #include "document/CVindelScene.h"
 
-namespace irr { namespace video { class ITexture; } }
+namespace irr
+{
+namespace video
+{
+class ITexture;
+}
+} // namespace irr
 
 //! The values a panorama scene keeps with it; the player does not use them.
 struct SVindelPanoramaSettings

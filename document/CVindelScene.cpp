@@ -43,7 +43,7 @@ bool takesPartInCollision(scene::ISceneNode* node)
 } // namespace
 
 CVindelScene::CVindelScene(scene::ISceneManager* sceneManager, ITimer* timer)
-	: SceneManager(nullptr), Timer(timer), SceneContext(nullptr)
+    : SceneManager(nullptr), Timer(timer), SceneContext(nullptr)
 {
 	if (Timer)
 		Timer->grab();
@@ -140,9 +140,10 @@ void CVindelScene::addMeshSelectors(IVindelMetaTriangleSelector* world, bool ass
 			continue;
 		const bool terrain = isTerrainPiece(node);
 		scene::ITriangleSelector* selector =
-			SceneManager->getMeshManipulator()->getPolyCount(mesh) > OCTREE_POLYGON_THRESHOLD
-				? createVindelOctreeTriangleSelector(SceneManager, mesh, node, OCTREE_MINIMAL_POLYGONS_PER_NODE, terrain)
-				: createVindelTriangleSelector(SceneManager, mesh, node, terrain);
+		    SceneManager->getMeshManipulator()->getPolyCount(mesh) > OCTREE_POLYGON_THRESHOLD
+		        ? createVindelOctreeTriangleSelector(SceneManager, mesh, node,
+		                                             OCTREE_MINIMAL_POLYGONS_PER_NODE, terrain)
+		        : createVindelTriangleSelector(SceneManager, mesh, node, terrain);
 		addSelector(world, selector, node, terrain, assignToNodes);
 	}
 }
@@ -156,8 +157,8 @@ void CVindelScene::addSkinnedMeshSelectors(IVindelMetaTriangleSelector* world, b
 		scene::IAnimatedMeshSceneNode* node = dynamic_cast<scene::IAnimatedMeshSceneNode*>(nodes[i]);
 		scene::IAnimatedMesh* mesh = node ? node->getMesh() : nullptr;
 		scene::ISkinnedMesh* skinned = mesh && mesh->getMeshType() == scene::EAMT_SKINNED
-			? dynamic_cast<scene::ISkinnedMesh*>(mesh)
-			: nullptr;
+		                                   ? dynamic_cast<scene::ISkinnedMesh*>(mesh)
+		                                   : nullptr;
 		// Only meshes that never move their joints keep the box their selector is made from.
 		if (!skinned || !skinned->isStatic())
 			continue;
@@ -165,12 +166,13 @@ void CVindelScene::addSkinnedMeshSelectors(IVindelMetaTriangleSelector* world, b
 		if (box.MinEdge.equals(box.MaxEdge, DEGENERATE_BOX_TOLERANCE))
 			continue;
 		const bool terrain = isTerrainPiece(node);
-		addSelector(world, createVindelBoundingBoxTriangleSelector(node, box, terrain), node, terrain, assignToNodes);
+		addSelector(world, createVindelBoundingBoxTriangleSelector(node, box, terrain), node, terrain,
+		            assignToNodes);
 	}
 }
 
 void CVindelScene::addSelector(IVindelMetaTriangleSelector* world, scene::ITriangleSelector* selector,
-	scene::ISceneNode* node, bool isTerrain, bool assignToNodes)
+                               scene::ISceneNode* node, bool isTerrain, bool assignToNodes)
 {
 	if (!selector)
 		return;

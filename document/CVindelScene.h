@@ -14,8 +14,8 @@ class ISceneNode;
 class IMetaTriangleSelector;
 class ITriangleSelector;
 class ICameraSceneNode;
-}
-}
+} // namespace scene
+} // namespace irr
 class CVindelDeserializer;
 class CVindelSerializer;
 class CVindelSceneContext;
@@ -25,7 +25,11 @@ class IVindelMetaTriangleSelector;
 class CVindelScene : public virtual irr::IReferenceCounted
 {
 public:
-	enum EKind { KIND_3D = 0, KIND_PANORAMA = 1 };
+	enum EKind
+	{
+		KIND_3D = 0,
+		KIND_PANORAMA = 1
+	};
 
 	CVindelScene(irr::scene::ISceneManager* sceneManager, irr::ITimer* timer);
 	~CVindelScene() override;
@@ -74,7 +78,7 @@ private:
 	void addMeshSelectors(IVindelMetaTriangleSelector* world, bool assignToNodes);
 	void addSkinnedMeshSelectors(IVindelMetaTriangleSelector* world, bool assignToNodes);
 	static void addSelector(IVindelMetaTriangleSelector* world, irr::scene::ITriangleSelector* selector,
-		irr::scene::ISceneNode* node, bool isTerrain, bool assignToNodes);
+	                        irr::scene::ISceneNode* node, bool isTerrain, bool assignToNodes);
 };
 
 #endif

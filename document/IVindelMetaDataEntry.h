@@ -11,7 +11,10 @@ class CVindelSerializer;
 class IVindelMetaDataEntry : public virtual irr::IReferenceCounted
 {
 public:
-	enum EType { TYPE_ROOM_MESH = 0 };
+	enum EType
+	{
+		TYPE_ROOM_MESH = 0
+	};
 
 	virtual irr::s32 getType() const = 0;
 	//! Writes the entry's data (the container writes the type before it).

@@ -24,8 +24,9 @@ u32 littleEndianU32(const u8* bytes)
 }
 } // namespace
 
-CVindelDeserializer::CVindelDeserializer(io::IReadFile* file, IrrlichtDevice* device, IOrvSoundEngine* soundEngine)
-	: File(file), Device(device), SoundEngine(soundEngine), FileSize(0), ChunkEnd(0)
+CVindelDeserializer::CVindelDeserializer(io::IReadFile* file, IrrlichtDevice* device,
+                                         IOrvSoundEngine* soundEngine)
+    : File(file), Device(device), SoundEngine(soundEngine), FileSize(0), ChunkEnd(0)
 {
 	std::memset(Version, 0, sizeof(Version));
 	if (File)

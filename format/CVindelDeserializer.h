@@ -14,9 +14,15 @@
 namespace irr
 {
 class IrrlichtDevice;
-namespace io { class IReadFile; }
-namespace video { class ITexture; }
+namespace io
+{
+class IReadFile;
 }
+namespace video
+{
+class ITexture;
+}
+} // namespace irr
 class IOrvSoundEngine;
 
 //! The one reader of a document: header, chunk framing and every primitive, over one read file.

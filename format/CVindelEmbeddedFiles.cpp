@@ -21,8 +21,9 @@
 using namespace irr;
 
 CVindelEmbeddedFiles::CVindelEmbeddedFiles(CVindelDeserializer* reader, const c8* scriptOutputDirectory,
-	CVindelWarningAndErrorReceiver* receiver)
-	: Reader(reader), ScriptOutputDirectory(scriptOutputDirectory ? scriptOutputDirectory : ""), Receiver(receiver)
+                                           CVindelWarningAndErrorReceiver* receiver)
+    : Reader(reader), ScriptOutputDirectory(scriptOutputDirectory ? scriptOutputDirectory : ""),
+      Receiver(receiver)
 {
 }
 
@@ -77,7 +78,8 @@ void CVindelEmbeddedFiles::readTexture(const io::path& name, u32 length)
 	// A file beside the document overrides the copy inside it, except for internal "#" names.
 	if (name.findFirst('#') < 0 && fileSystem->existFile(name) && driver->getTexture(name))
 		return;
-	io::IReadFile* view = fileSystem->createLimitReadFile(name, Reader->getFile(), Reader->getPosition(), long(length));
+	io::IReadFile* view =
+	    fileSystem->createLimitReadFile(name, Reader->getFile(), Reader->getPosition(), long(length));
 	if (!view)
 		return;
 	driver->getTexture(view);
@@ -122,7 +124,8 @@ void CVindelEmbeddedFiles::writeScriptFile(const core::stringc& name, const core
 	if (!isPlainFileName(name))
 	{
 		Reader->logWarning((core::stringc("Did not write the embedded script \"") + name +
-			"\": its name is not a plain file name").c_str());
+		                    "\": its name is not a plain file name")
+		                       .c_str());
 		return;
 	}
 	core::stringc path = ScriptOutputDirectory;
@@ -153,8 +156,8 @@ void CVindelEmbeddedFiles::writeScriptFile(const core::stringc& name, const core
 	close(descriptor);
 }
 
-void CVindelEmbeddedFiles::writeEntry(CVindelSerializer* writer, u32 flags, const c8* name, const void* content,
-	u32 length)
+void CVindelEmbeddedFiles::writeEntry(CVindelSerializer* writer, u32 flags, const c8* name,
+                                      const void* content, u32 length)
 {
 	writer->beginChunk(EVCT_EMBEDDED_FILE);
 	writer->writeU32(flags);

@@ -14,18 +14,24 @@ class CVindelWarningAndErrorReceiver;
 class CVindelEmbeddedFiles
 {
 public:
-	enum EFlag { FLAG_TEXTURE = 1, FLAG_SOUND = 2, FLAG_MESH = 4, FLAG_SCRIPT = 8 };
+	enum EFlag
+	{
+		FLAG_TEXTURE = 1,
+		FLAG_SOUND = 2,
+		FLAG_MESH = 4,
+		FLAG_SCRIPT = 8
+	};
 
 	//! The output directory and the receiver may be none.
 	CVindelEmbeddedFiles(CVindelDeserializer* reader, const irr::c8* scriptOutputDirectory,
-		CVindelWarningAndErrorReceiver* receiver);
+	                     CVindelWarningAndErrorReceiver* receiver);
 
 	//! Reads every entry of the chunk whose header the reader has just read.
 	void readChunk();
 
 	//! Writes one entry chunk.
-	static void writeEntry(CVindelSerializer* writer, irr::u32 flags, const irr::c8* name, const void* content,
-		irr::u32 length);
+	static void writeEntry(CVindelSerializer* writer, irr::u32 flags, const irr::c8* name,
+	                       const void* content, irr::u32 length);
 
 	//! True when name can become a file of its own inside a directory: no separator, not "." or "..".
 	static bool isPlainFileName(const irr::core::stringc& name);

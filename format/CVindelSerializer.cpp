@@ -9,9 +9,7 @@
 
 using namespace irr;
 
-CVindelSerializer::CVindelSerializer()
-{
-}
+CVindelSerializer::CVindelSerializer() {}
 
 void CVindelSerializer::writeHeader(const c8* version, const c8* magic)
 {

@@ -13,9 +13,17 @@
 
 namespace irr
 {
-namespace io { class IReadFile; class IWriteFile; class IFileSystem; }
-namespace video { class ITexture; }
+namespace io
+{
+class IReadFile;
+class IWriteFile;
+class IFileSystem;
+} // namespace io
+namespace video
+{
+class ITexture;
 }
+} // namespace irr
 
 //! Writes a document in memory: the header, chunks whose sizes are patched when they close, and
 //! every primitive the reader reads, in the same encoding.

@@ -42,14 +42,30 @@ void SVindelPublishingSettings::readRecord(CVindelDeserializer* reader)
 	{
 		switch (reader->readChunkHeader())
 		{
-		case EVCT_SETTINGS_APPLICATION: readApplication(reader); break;
-		case EVCT_SETTINGS_GROUP_22: readGroup22(reader); break;
-		case EVCT_SETTINGS_GROUP_35: readGroup35(reader); break;
-		case EVCT_SETTINGS_GROUP_36: readGroup36(reader); break;
-		case EVCT_SETTINGS_DISPLAY: readDisplay(reader); break;
-		case EVCT_SETTINGS_GROUP_38: readGroup38(reader); break;
-		case EVCT_SETTINGS_HEADSET: readHeadset(reader); break;
-		default: reader->skipChunk(); break;
+		case EVCT_SETTINGS_APPLICATION:
+			readApplication(reader);
+			break;
+		case EVCT_SETTINGS_GROUP_22:
+			readGroup22(reader);
+			break;
+		case EVCT_SETTINGS_GROUP_35:
+			readGroup35(reader);
+			break;
+		case EVCT_SETTINGS_GROUP_36:
+			readGroup36(reader);
+			break;
+		case EVCT_SETTINGS_DISPLAY:
+			readDisplay(reader);
+			break;
+		case EVCT_SETTINGS_GROUP_38:
+			readGroup38(reader);
+			break;
+		case EVCT_SETTINGS_HEADSET:
+			readHeadset(reader);
+			break;
+		default:
+			reader->skipChunk();
+			break;
 		}
 	}
 }

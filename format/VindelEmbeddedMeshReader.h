@@ -4,12 +4,19 @@
 #include <irrTypes.h>
 #include <path.h>
 
-namespace irr { namespace scene { class IAnimatedMesh; } }
+namespace irr
+{
+namespace scene
+{
+class IAnimatedMesh;
+}
+} // namespace irr
 class CVindelDeserializer;
 
 //! Reads a skinned mesh record of exactly length bytes from the reader's position and returns a
 //! new mesh the caller drops, or none.
-typedef irr::scene::IAnimatedMesh* (*VindelSkinnedMeshRecordReader)(CVindelDeserializer* reader, irr::u32 length);
+typedef irr::scene::IAnimatedMesh* (*VindelSkinnedMeshRecordReader)(CVindelDeserializer* reader,
+                                                                    irr::u32 length);
 
 //! Installs the reader of embedded mesh records; none removes it. Process-wide.
 void setVindelSkinnedMeshRecordReader(VindelSkinnedMeshRecordReader reader);

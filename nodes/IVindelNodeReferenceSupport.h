@@ -1,7 +1,13 @@
 #ifndef I_VINDEL_NODE_REFERENCE_SUPPORT_H_INCLUDED
 #define I_VINDEL_NODE_REFERENCE_SUPPORT_H_INCLUDED
 
-namespace irr { namespace scene { class ISceneNode; } }
+namespace irr
+{
+namespace scene
+{
+class ISceneNode;
+}
+} // namespace irr
 
 //! Nodes whose record stores ids of other nodes implement this beside the engine's node interface.
 class IVindelNodeReferenceSupport

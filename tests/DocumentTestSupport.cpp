@@ -58,7 +58,7 @@ io::IReadFile* DocumentTest::createFile(const CVindelSerializer& writer, const i
 }
 
 CVindelDocument* DocumentTest::loadDocument(const CVindelSerializer& writer, s32* result,
-	const c8* scriptOutputDirectory) const
+                                            const c8* scriptOutputDirectory) const
 {
 	CVindelDocument* document = new CVindelDocument(Device, nullptr);
 	io::IReadFile* file = createFile(writer);
@@ -188,9 +188,9 @@ void writeStartScene(CVindelSerializer& writer, s32 index)
 	writer.endChunk();
 }
 
-CTestNode::CTestNode(scene::ISceneNode* parent, scene::ISceneManager* smgr, s32 id, u32 type, u32 materialCount,
-	const core::vector3df& position)
-	: ISceneNode(parent, smgr, id, position), Type(type)
+CTestNode::CTestNode(scene::ISceneNode* parent, scene::ISceneManager* smgr, s32 id, u32 type,
+                     u32 materialCount, const core::vector3df& position)
+    : ISceneNode(parent, smgr, id, position), Type(type)
 {
 	// set_used would leave the layers' matrix pointers unconstructed.
 	for (u32 i = 0; i < materialCount; ++i)
@@ -259,8 +259,9 @@ void CTestBehaviour::readRecord(CVindelDeserializer* reader)
 	Payload = reader->readS32();
 }
 
-CTestMeshNode::CTestMeshNode(scene::ISceneNode* parent, scene::ISceneManager* smgr, scene::IMesh* mesh, bool collision)
-	: IMeshSceneNode(parent, smgr, -1), Collision(collision)
+CTestMeshNode::CTestMeshNode(scene::ISceneNode* parent, scene::ISceneManager* smgr, scene::IMesh* mesh,
+                             bool collision)
+    : IMeshSceneNode(parent, smgr, -1), Collision(collision)
 {
 	setMesh(mesh);
 }
@@ -287,8 +288,8 @@ void CTestMeshNode::setMesh(scene::IMesh* mesh)
 }
 
 CTestAnimatedMeshNode::CTestAnimatedMeshNode(scene::ISceneNode* parent, scene::ISceneManager* smgr,
-	scene::IAnimatedMesh* mesh)
-	: IAnimatedMeshSceneNode(parent, smgr, -1)
+                                             scene::IAnimatedMesh* mesh)
+    : IAnimatedMeshSceneNode(parent, smgr, -1)
 {
 	setMesh(mesh);
 }
@@ -315,7 +316,7 @@ void CTestAnimatedMeshNode::setMesh(scene::IAnimatedMesh* mesh)
 }
 
 CTestCamera::CTestCamera(scene::ISceneNode* parent, scene::ISceneManager* smgr, s32 id, bool active)
-	: ICameraSceneNode(parent, smgr, id), Active(active)
+    : ICameraSceneNode(parent, smgr, id), Active(active)
 {
 }
 
@@ -325,7 +326,7 @@ scene::ESCENE_NODE_TYPE CTestCamera::getType() const
 }
 
 CScopedNodeType::CScopedNodeType(u32 type, VindelNodeCreator creator)
-	: Type(type), Previous(CVindelNodeFactory::getCreator(type))
+    : Type(type), Previous(CVindelNodeFactory::getCreator(type))
 {
 	CVindelNodeFactory::registerNodeType(type, creator);
 }
@@ -336,7 +337,7 @@ CScopedNodeType::~CScopedNodeType()
 }
 
 CScopedBehaviourType::CScopedBehaviourType(s32 type, VindelBehaviourCreator creator)
-	: Type(type), Previous(CVindelBehaviourFactory::getCreator(type))
+    : Type(type), Previous(CVindelBehaviourFactory::getCreator(type))
 {
 	CVindelBehaviourFactory::registerBehaviourType(type, creator);
 }

@@ -39,10 +39,11 @@ protected:
 	void TearDown() override;
 
 	//! A memory file over what the writer holds; the caller drops it.
-	irr::io::IReadFile* createFile(const CVindelSerializer& writer, const irr::io::path& name = "archive") const;
+	irr::io::IReadFile* createFile(const CVindelSerializer& writer,
+	                               const irr::io::path& name = "archive") const;
 	//! A new document loaded from the writer's bytes; the caller drops it.
 	CVindelDocument* loadDocument(const CVindelSerializer& writer, irr::s32* result = nullptr,
-		const irr::c8* scriptOutputDirectory = nullptr) const;
+	                              const irr::c8* scriptOutputDirectory = nullptr) const;
 
 	irr::IrrlichtDevice* Device = nullptr;
 	irr::scene::ISceneManager* Smgr = nullptr;
@@ -84,11 +85,13 @@ const irr::u32 ROOT_TYPE = irr::scene::ESNT_SCENE_MANAGER;
 //! The header and an open document chunk.
 void beginDocument(CVindelSerializer& writer, const irr::c8* version = "0530", const irr::c8* magic = "vndl");
 //! An open scene chunk with its kind and base record.
-void beginScene(CVindelSerializer& writer, irr::u32 kind, const irr::c8* name, irr::u32 background = 0xFF102030);
+void beginScene(CVindelSerializer& writer, irr::u32 kind, const irr::c8* name,
+                irr::u32 background = 0xFF102030);
 //! A complete scene chunk holding only its base record.
 void writeEmptyScene(CVindelSerializer& writer, irr::u32 kind, const irr::c8* name);
 //! An open node tree chunk and an open root record with its ambient light.
-void beginNodeTree(CVindelSerializer& writer, const irr::video::SColorf& ambient = irr::video::SColorf(0, 0, 0, 1));
+void beginNodeTree(CVindelSerializer& writer,
+                   const irr::video::SColorf& ambient = irr::video::SColorf(0, 0, 0, 1));
 //! An open node record chunk with its fixed part.
 void beginNodeRecord(CVindelSerializer& writer, const SNodeRecord& record);
 //! The data chunk of a CTestNode.
@@ -101,13 +104,13 @@ void writeStartScene(CVindelSerializer& writer, irr::s32 index);
 //! A node with a record of its own: a payload and the id of a node in its subtree, resolved once
 //! its record is read. Derives from the metadata container like the mesh node.
 class CTestNode : public irr::scene::ISceneNode,
-				  public IVindelSerializationSupport,
-				  public IVindelNodeReferenceSupport,
-				  public CVindelMetaDataContainer
+                  public IVindelSerializationSupport,
+                  public IVindelNodeReferenceSupport,
+                  public CVindelMetaDataContainer
 {
 public:
 	CTestNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* smgr, irr::s32 id, irr::u32 type,
-		irr::u32 materialCount, const irr::core::vector3df& position);
+	          irr::u32 materialCount, const irr::core::vector3df& position);
 	~CTestNode() override;
 
 	void render() override {}
@@ -132,7 +135,7 @@ public:
 //! Creator of CTestNode for the factory.
 template <irr::u32 TYPE, irr::u32 MATERIALS>
 irr::scene::ISceneNode* createTestNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* smgr,
-	irr::s32 id, const irr::core::vector3df& position)
+                                       irr::s32 id, const irr::core::vector3df& position)
 {
 	return new CTestNode(parent, smgr, id, TYPE, MATERIALS, position);
 }
@@ -144,7 +147,7 @@ public:
 	explicit CTestBehaviour(irr::s32 type) : Type(type) {}
 	void animateNode(irr::scene::ISceneNode* node, irr::u32 timeMs) override {}
 	irr::scene::ISceneNodeAnimator* createClone(irr::scene::ISceneNode* node,
-		irr::scene::ISceneManager* newManager = 0) override;
+	                                            irr::scene::ISceneManager* newManager = 0) override;
 	irr::scene::ESCENE_NODE_ANIMATOR_TYPE getType() const override
 	{
 		return irr::scene::ESCENE_NODE_ANIMATOR_TYPE(Type);
@@ -167,7 +170,7 @@ class CTestMeshNode : public irr::scene::IMeshSceneNode, public IVindelCollision
 {
 public:
 	CTestMeshNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* smgr, irr::scene::IMesh* mesh,
-		bool collision);
+	              bool collision);
 	~CTestMeshNode() override;
 	void render() override {}
 	const irr::core::aabbox3df& getBoundingBox() const override { return Box; }
@@ -175,7 +178,7 @@ public:
 	void setMesh(irr::scene::IMesh* mesh) override;
 	irr::scene::IMesh* getMesh() override { return Mesh; }
 	irr::scene::IShadowVolumeSceneNode* addShadowVolumeSceneNode(const irr::scene::IMesh*, irr::s32, bool,
-		irr::f32) override
+	                                                             irr::f32) override
 	{
 		return nullptr;
 	}
@@ -193,7 +196,7 @@ class CTestAnimatedMeshNode : public irr::scene::IAnimatedMeshSceneNode
 {
 public:
 	CTestAnimatedMeshNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* smgr,
-		irr::scene::IAnimatedMesh* mesh);
+	                      irr::scene::IAnimatedMesh* mesh);
 	~CTestAnimatedMeshNode() override;
 	void render() override {}
 	const irr::core::aabbox3df& getBoundingBox() const override { return Box; }
@@ -203,7 +206,7 @@ public:
 	void setAnimationSpeed(irr::f32) override {}
 	irr::f32 getAnimationSpeed() const override { return 0.f; }
 	irr::scene::IShadowVolumeSceneNode* addShadowVolumeSceneNode(const irr::scene::IMesh*, irr::s32, bool,
-		irr::f32) override
+	                                                             irr::f32) override
 	{
 		return nullptr;
 	}
@@ -230,7 +233,10 @@ public:
 	void setTransitionTime(irr::f32) override {}
 	void animateJoints(bool) override {}
 	void setRenderFromIdentity(bool) override {}
-	irr::scene::ISceneNode* clone(irr::scene::ISceneNode*, irr::scene::ISceneManager*) override { return nullptr; }
+	irr::scene::ISceneNode* clone(irr::scene::ISceneNode*, irr::scene::ISceneManager*) override
+	{
+		return nullptr;
+	}
 
 	irr::scene::IAnimatedMesh* Mesh = nullptr;
 	irr::core::aabbox3df Box;

@@ -20,7 +20,7 @@ class Document : public DocumentTest
 protected:
 	//! A 3D scene chunk with one node and the scene-wide values.
 	static void write3DScene(CVindelSerializer& writer, const c8* name, s32 payload, f32 gravity, bool fog,
-		s32 firstOption, const core::vector3df& camera, u32 background = 0xFF102030)
+	                         s32 firstOption, const core::vector3df& camera, u32 background = 0xFF102030)
 	{
 		beginScene(writer, CVindelScene::KIND_3D, name, background);
 		writer.beginChunk(EVCT_SCENE_OPTIONS);
@@ -73,7 +73,8 @@ protected:
 
 	static CTestNode* firstNode(CVindelScene* scene)
 	{
-		const core::list<scene::ISceneNode*>& children = scene->getSceneManager()->getRootSceneNode()->getChildren();
+		const core::list<scene::ISceneNode*>& children =
+		    scene->getSceneManager()->getRootSceneNode()->getChildren();
 		return children.empty() ? nullptr : dynamic_cast<CTestNode*>(*children.begin());
 	}
 
@@ -91,14 +92,14 @@ TEST_F(Document, LoadResults)
 		s32 Result;
 	};
 	const SCase cases[] = {
-		{"vndl", "0530", EVCT_DOCUMENT, CVindelDocument::LOAD_OK},
-		{"vndL", "0530", EVCT_DOCUMENT, CVindelDocument::LOAD_OK},
-		{"vndl", "0529", EVCT_DOCUMENT, CVindelDocument::LOAD_OK},
-		{"vndl", "0531", EVCT_DOCUMENT, CVindelDocument::LOAD_VERSION_TOO_NEW},
-		{"vndl", "0600", EVCT_DOCUMENT, CVindelDocument::LOAD_VERSION_TOO_NEW},
-		{"vndl", "0A00", EVCT_DOCUMENT, CVindelDocument::LOAD_VERSION_TOO_NEW},
-		{"vnd!", "0530", EVCT_DOCUMENT, CVindelDocument::LOAD_NOT_A_DOCUMENT},
-		{"vndl", "0530", EVCT_EMBEDDED_FILES, CVindelDocument::LOAD_NOT_A_DOCUMENT},
+	    {"vndl", "0530", EVCT_DOCUMENT, CVindelDocument::LOAD_OK},
+	    {"vndL", "0530", EVCT_DOCUMENT, CVindelDocument::LOAD_OK},
+	    {"vndl", "0529", EVCT_DOCUMENT, CVindelDocument::LOAD_OK},
+	    {"vndl", "0531", EVCT_DOCUMENT, CVindelDocument::LOAD_VERSION_TOO_NEW},
+	    {"vndl", "0600", EVCT_DOCUMENT, CVindelDocument::LOAD_VERSION_TOO_NEW},
+	    {"vndl", "0A00", EVCT_DOCUMENT, CVindelDocument::LOAD_VERSION_TOO_NEW},
+	    {"vnd!", "0530", EVCT_DOCUMENT, CVindelDocument::LOAD_NOT_A_DOCUMENT},
+	    {"vndl", "0530", EVCT_EMBEDDED_FILES, CVindelDocument::LOAD_NOT_A_DOCUMENT},
 	};
 	for (const SCase& c : cases)
 	{
@@ -144,7 +145,8 @@ TEST_F(Document, StartSceneIndex)
 		s32 Index;
 		const c8* Name;
 	};
-	const SCase cases[] = {{3, 0, "first"}, {1, 1, "second"}, {7, 0, "first"}, {-1, -1, nullptr}, {-2, -2, nullptr}};
+	const SCase cases[] = {
+	    {3, 0, "first"}, {1, 1, "second"}, {7, 0, "first"}, {-1, -1, nullptr}, {-2, -2, nullptr}};
 	for (const SCase& c : cases)
 	{
 		CVindelDocument* document = loadDocument(threeScenes(c.Stored));
@@ -234,7 +236,7 @@ TEST_F(Document, AWrittenDocumentLoadsBack)
 	scene->setDefaultCamera(core::vector3df(0.f, 5.f, -10.f), core::vector3df(0.f, 0.f, 0.f));
 	scene->getSceneContext()->setGravity(4.f);
 	CTestNode* node = new CTestNode(scene->getSceneManager()->getRootSceneNode(), scene->getSceneManager(), 3,
-		EVNT_BILLBOARD, 0, core::vector3df(1.f, 1.f, 1.f));
+	                                EVNT_BILLBOARD, 0, core::vector3df(1.f, 1.f, 1.f));
 	node->Payload = 31;
 	node->drop();
 	written->addScene(scene, -1);
@@ -439,13 +441,14 @@ TEST_F(Document, EmbeddedTexturesAreThereBeforeTheScenesReferToThem)
 	writer.endChunk();
 	writer.endChunk();
 	writer.beginChunk(EVCT_EMBEDDED_FILES);
-	CVindelEmbeddedFiles::writeEntry(
-		&writer, CVindelEmbeddedFiles::FLAG_TEXTURE, "#sky.bmp", bmp.data(), u32(bmp.size()));
+	CVindelEmbeddedFiles::writeEntry(&writer, CVindelEmbeddedFiles::FLAG_TEXTURE, "#sky.bmp", bmp.data(),
+	                                 u32(bmp.size()));
 	writer.endChunk();
 
 	CVindelDocument* document = loadDocument(writer);
 	ASSERT_EQ(document->getSceneCount(), 1);
-	video::ITexture* texture = static_cast<CVindelPanoramaScene*>(document->getScene(0))->getPanoramaTexture();
+	video::ITexture* texture =
+	    static_cast<CVindelPanoramaScene*>(document->getScene(0))->getPanoramaTexture();
 	ASSERT_NE(texture, nullptr);
 	EXPECT_EQ(texture, driver->findTexture("#sky.bmp"));
 	document->drop();

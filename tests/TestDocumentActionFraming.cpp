@@ -37,7 +37,8 @@ template <s32 TYPE> IOrvAction* createTestAction()
 class CScopedActionType
 {
 public:
-	CScopedActionType(s32 type, VindelActionCreator creator) : Type(type), Previous(CVindelActionFactory::getCreator(type))
+	CScopedActionType(s32 type, VindelActionCreator creator)
+	    : Type(type), Previous(CVindelActionFactory::getCreator(type))
 	{
 		CVindelActionFactory::registerActionType(type, creator);
 	}

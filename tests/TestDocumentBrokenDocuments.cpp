@@ -135,10 +135,12 @@ protected:
 		writer.endChunk();
 
 		beginMarkedChunk(writer, EVCT_EMBEDDED_FILES, marks.EmbeddedFilesSize);
-		CVindelEmbeddedFiles::writeEntry(&writer, CVindelEmbeddedFiles::FLAG_TEXTURE, "#texture", "not an image", 12);
+		CVindelEmbeddedFiles::writeEntry(&writer, CVindelEmbeddedFiles::FLAG_TEXTURE, "#texture",
+		                                 "not an image", 12);
 		CVindelEmbeddedFiles::writeEntry(&writer, CVindelEmbeddedFiles::FLAG_MESH, "#mesh", "mesh", 4);
 		marks.EmbeddedLength = writer.getSize() + 6 + 4 + 4 + 6;
-		CVindelEmbeddedFiles::writeEntry(&writer, CVindelEmbeddedFiles::FLAG_SCRIPT, "script", "print(2);", 9);
+		CVindelEmbeddedFiles::writeEntry(&writer, CVindelEmbeddedFiles::FLAG_SCRIPT, "script", "print(2);",
+		                                 9);
 		writer.endChunk();
 		return writer;
 	}
@@ -214,26 +216,28 @@ TEST_F(DocumentBrokenDocuments, BrokenFieldsSkipTheirChunkAndTheRestLoads)
 		s32 Scenes;
 	};
 	const SCase cases[] = {
-		{"document beyond the file", &SMarks::DocumentSize, 0x7FFFFFFF, CVindelDocument::LOAD_NOT_A_DOCUMENT, 0},
-		{"document size 0xFFFFFFFF", &SMarks::DocumentSize, 0xFFFFFFFF, CVindelDocument::LOAD_NOT_A_DOCUMENT, 0},
-		{"empty document", &SMarks::DocumentSize, 0, 0, 0},
-		{"scene beyond the document", &SMarks::FirstSceneSize, 100000, 0, 0},
-		// The framing is lost behind a chunk that claims too little: the rest of the document goes.
-		{"scene without its kind", &SMarks::FirstSceneSize, 2, 0, 0},
-		{"node beyond its scene", &SMarks::NodeSize, 1000000, 0, 2},
-		{"node smaller than its fixed part", &SMarks::NodeSize, 10, 0, 2},
-		{"name over the string limit", &SMarks::NodeNameLength, 104857601, 0, 2},
-		{"name length 0xFFFFFFFF", &SMarks::NodeNameLength, 0xFFFFFFFF, 0, 2},
-		{"name longer than its node", &SMarks::NodeNameLength, 5000, 0, 2},
-		{"material chunk too short", &SMarks::MaterialSize, 3, 0, 2},
-		{"behaviour chunk empty", &SMarks::BehaviourSize, 0, 0, 2},
-		{"negative room width", &SMarks::RoomWidth, 0xFFFFFFFF, 0, 2},
-		{"huge room width", &SMarks::RoomWidth, 0x7FFFFFFF, 0, 2},
-		{"huge room height", &SMarks::RoomHeight, 0x40000000, 0, 2},
-		{"negative embedded length", &SMarks::EmbeddedLength, 0xFFFFFFFF, 0, 2},
-		{"huge embedded length", &SMarks::EmbeddedLength, 0x7FFFFFF0, 0, 2},
-		{"embedded files beyond the file", &SMarks::EmbeddedFilesSize, 0x10000000, 0, 2},
-		{"unknown second scene kind", &SMarks::SecondSceneKind, 7, 0, 1},
+	    {"document beyond the file", &SMarks::DocumentSize, 0x7FFFFFFF, CVindelDocument::LOAD_NOT_A_DOCUMENT,
+	     0},
+	    {"document size 0xFFFFFFFF", &SMarks::DocumentSize, 0xFFFFFFFF, CVindelDocument::LOAD_NOT_A_DOCUMENT,
+	     0},
+	    {"empty document", &SMarks::DocumentSize, 0, 0, 0},
+	    {"scene beyond the document", &SMarks::FirstSceneSize, 100000, 0, 0},
+	    // The framing is lost behind a chunk that claims too little: the rest of the document goes.
+	    {"scene without its kind", &SMarks::FirstSceneSize, 2, 0, 0},
+	    {"node beyond its scene", &SMarks::NodeSize, 1000000, 0, 2},
+	    {"node smaller than its fixed part", &SMarks::NodeSize, 10, 0, 2},
+	    {"name over the string limit", &SMarks::NodeNameLength, 104857601, 0, 2},
+	    {"name length 0xFFFFFFFF", &SMarks::NodeNameLength, 0xFFFFFFFF, 0, 2},
+	    {"name longer than its node", &SMarks::NodeNameLength, 5000, 0, 2},
+	    {"material chunk too short", &SMarks::MaterialSize, 3, 0, 2},
+	    {"behaviour chunk empty", &SMarks::BehaviourSize, 0, 0, 2},
+	    {"negative room width", &SMarks::RoomWidth, 0xFFFFFFFF, 0, 2},
+	    {"huge room width", &SMarks::RoomWidth, 0x7FFFFFFF, 0, 2},
+	    {"huge room height", &SMarks::RoomHeight, 0x40000000, 0, 2},
+	    {"negative embedded length", &SMarks::EmbeddedLength, 0xFFFFFFFF, 0, 2},
+	    {"huge embedded length", &SMarks::EmbeddedLength, 0x7FFFFFF0, 0, 2},
+	    {"embedded files beyond the file", &SMarks::EmbeddedFilesSize, 0x10000000, 0, 2},
+	    {"unknown second scene kind", &SMarks::SecondSceneKind, 7, 0, 1},
 	};
 	for (const SCase& c : cases)
 	{
@@ -254,7 +258,8 @@ TEST_F(DocumentBrokenDocuments, OneBrokenChunkIsOneLogLineWithItsOffset)
 	CVindelDocument* document = new CVindelDocument(Device, nullptr);
 	c8* copy = new c8[bytes.size()];
 	std::memcpy(copy, bytes.data(), bytes.size());
-	io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(copy, s32(bytes.size()), "archive", true);
+	io::IReadFile* file =
+	    Device->getFileSystem()->createMemoryReadFile(copy, s32(bytes.size()), "archive", true);
 	EXPECT_EQ(document->load(file, nullptr), 0);
 	file->drop();
 	const std::string offset = "broken document chunk at offset " + std::to_string(marks.NodeSize - 2);

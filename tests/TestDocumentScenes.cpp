@@ -140,7 +140,8 @@ TEST_F(DocumentScenes, A3DSceneRecordReadsBackWhatWasWritten)
 	EXPECT_EQ(read->getSceneContext()->getFogDensity(), 0.02f);
 	EXPECT_EQ(read->getSceneContext()->getFogColor().color, 0xFF808080u);
 
-	CTestCamera* camera = new CTestCamera(read->getSceneManager()->getRootSceneNode(), read->getSceneManager(), -1, false);
+	CTestCamera* camera =
+	    new CTestCamera(read->getSceneManager()->getRootSceneNode(), read->getSceneManager(), -1, false);
 	read->prepareDefaultCamera(camera);
 	EXPECT_EQ(camera->getPosition(), core::vector3df(1.f, 2.f, 3.f));
 	EXPECT_EQ(camera->getTarget(), core::vector3df(4.f, 5.f, 6.f));
@@ -159,7 +160,8 @@ TEST_F(DocumentScenes, APanoramaSceneCollectsItsMeshNodeAndHotspots)
 	settings.Values[3] = 7;
 	settings.Switch = false;
 	panorama->setSettings(settings);
-	video::IImage* image = Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(1, 1));
+	video::IImage* image =
+	    Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(1, 1));
 	video::ITexture* texture = Device->getVideoDriver()->addTexture("#panorama", image);
 	image->drop();
 	panorama->setPanoramaTexture(texture);
@@ -230,15 +232,16 @@ TEST_F(DocumentScenes, ResettingAPanoramaBuildsACubeThatFacesInwards)
 		for (u32 t = 0; t < 2; ++t)
 		{
 			const core::triangle3df triangle(vertices[expected[3 * t]].Pos, vertices[expected[3 * t + 1]].Pos,
-				vertices[expected[3 * t + 2]].Pos);
+			                                 vertices[expected[3 * t + 2]].Pos);
 			// Seen from the centre the triangle is front-facing.
 			const core::vector3df centroid = (triangle.pointA + triangle.pointB + triangle.pointC) / 3.f;
 			EXPECT_TRUE(triangle.isFrontFacing(centroid)) << "buffer " << b;
 		}
 		for (u32 v = 0; v < 4; ++v)
 		{
-			EXPECT_NEAR(core::max_(fabsf(vertices[v].Pos.X), fabsf(vertices[v].Pos.Y), fabsf(vertices[v].Pos.Z)),
-				50.f, 0.001f);
+			EXPECT_NEAR(
+			    core::max_(fabsf(vertices[v].Pos.X), fabsf(vertices[v].Pos.Y), fabsf(vertices[v].Pos.Z)),
+			    50.f, 0.001f);
 			EXPECT_LT(vertices[v].Normal.dotProduct(vertices[v].Pos), 0.f);
 		}
 		faceCentres += (vertices[0].Pos + vertices[2].Pos) / 2.f;
@@ -288,7 +291,8 @@ TEST_F(DocumentScenes, TheWorldSelectorCoversCollidableMeshes)
 	world->drop();
 
 	own->drop();
-	for (scene::ISceneNode* node : std::initializer_list<scene::ISceneNode*>{plain, off, detailed, empty, terrain, piece})
+	for (scene::ISceneNode* node :
+	     std::initializer_list<scene::ISceneNode*>{plain, off, detailed, empty, terrain, piece})
 		node->drop();
 	cube->drop();
 	sphere->drop();
@@ -300,15 +304,16 @@ TEST_F(DocumentScenes, StaticSkinnedMeshesCollideWithTheirBox)
 	scene::IMesh* staticMesh = createSkinnedMesh(false, box);
 	scene::IMesh* animatedMesh = createSkinnedMesh(true, box);
 	scene::IMesh* flatMesh = createSkinnedMesh(false, core::aabbox3df(1.f, 1.f, 1.f, 1.f, 1.f, 1.0000001f));
-	scene::SAnimatedMesh* notSkinned = new scene::SAnimatedMesh(Manager->getGeometryCreator()->createCubeMesh());
+	scene::SAnimatedMesh* notSkinned =
+	    new scene::SAnimatedMesh(Manager->getGeometryCreator()->createCubeMesh());
 	notSkinned->getMesh(0)->drop();
 	ASSERT_TRUE(static_cast<scene::ISkinnedMesh*>(staticMesh)->isStatic());
 	ASSERT_FALSE(static_cast<scene::ISkinnedMesh*>(animatedMesh)->isStatic());
 	CTestAnimatedMeshNode* nodes[4] = {
-		new CTestAnimatedMeshNode(Root, Manager, static_cast<scene::IAnimatedMesh*>(staticMesh)),
-		new CTestAnimatedMeshNode(Root, Manager, static_cast<scene::IAnimatedMesh*>(animatedMesh)),
-		new CTestAnimatedMeshNode(Root, Manager, static_cast<scene::IAnimatedMesh*>(flatMesh)),
-		new CTestAnimatedMeshNode(Root, Manager, notSkinned)};
+	    new CTestAnimatedMeshNode(Root, Manager, static_cast<scene::IAnimatedMesh*>(staticMesh)),
+	    new CTestAnimatedMeshNode(Root, Manager, static_cast<scene::IAnimatedMesh*>(animatedMesh)),
+	    new CTestAnimatedMeshNode(Root, Manager, static_cast<scene::IAnimatedMesh*>(flatMesh)),
+	    new CTestAnimatedMeshNode(Root, Manager, notSkinned)};
 
 	scene::IMetaTriangleSelector* world = Scene->createWorldSelector(true);
 	ASSERT_EQ(world->getSelectorCount(), 1u);

@@ -26,7 +26,7 @@ protected:
 	void writeImage(const io::path& path)
 	{
 		video::IImage* image =
-			Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(1, 1));
+		    Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(1, 1));
 		ASSERT_TRUE(Device->getVideoDriver()->writeImageToFile(image, path));
 		image->drop();
 	}
@@ -117,16 +117,16 @@ TEST_F(Format, HeaderMagicAndVersions)
 		bool VersionAccepted;
 	};
 	const SCase cases[] = {
-		{"vndl", "0530", true, true},
-		{"vndL", "0530", true, true},
-		{"vndl", "0529", true, true},
-		{"vndl", "0531", true, false},
-		{"vndl", "0600", true, false},
-		// The letter sorts above the digit.
-		{"vndl", "0A00", true, false},
-		{"vndl", "0430", true, true},
-		{"VNDL", "0530", false, true},
-		{"vndx", "0530", false, true},
+	    {"vndl", "0530", true, true},
+	    {"vndL", "0530", true, true},
+	    {"vndl", "0529", true, true},
+	    {"vndl", "0531", true, false},
+	    {"vndl", "0600", true, false},
+	    // The letter sorts above the digit.
+	    {"vndl", "0A00", true, false},
+	    {"vndl", "0430", true, true},
+	    {"VNDL", "0530", false, true},
+	    {"vndx", "0530", false, true},
 	};
 	for (const SCase& c : cases)
 	{
@@ -139,7 +139,8 @@ TEST_F(Format, HeaderMagicAndVersions)
 		reader->drop();
 	}
 	// Signed bytes: a byte above 127 counts as negative and sorts below every digit.
-	EXPECT_TRUE(CVindelDeserializer::isVersionSupported("\xB0" "999"));
+	EXPECT_TRUE(CVindelDeserializer::isVersionSupported("\xB0"
+	                                                    "999"));
 
 	CVindelSerializer shortFile;
 	shortFile.writeBytes("vndl053", 7);
@@ -180,16 +181,16 @@ TEST_F(Format, FileNamesResolveAgainstTheDocumentsDirectory)
 		const c8* Resolved;
 	};
 	const SCase cases[] = {
-		{"C:\\games\\demo\\project.bin", "textures/wall.jpg", "C:/games/demo/textures/wall.jpg"},
-		{"C:\\games\\demo\\project.bin", "#embedded.png", "#embedded.png"},
-		{"C:\\games\\demo\\project.bin", "D:/x.png", "D:/x.png"},
-		// "#" alone is not an internal name.
-		{"C:\\games\\demo\\project.bin", "#", "C:/games/demo/#"},
-		{"C:\\games\\demo\\project.bin", "", ""},
-		{"C:\\games\\demo\\project.bin", "a:", "C:/games/demo/a:"},
-		{"/home/user/demo.vndl", "sounds/x.ogg", "/home/user/sounds/x.ogg"},
-		// The player's archive view has no directory part.
-		{"archive", "textures/wall.jpg", "textures/wall.jpg"},
+	    {"C:\\games\\demo\\project.bin", "textures/wall.jpg", "C:/games/demo/textures/wall.jpg"},
+	    {"C:\\games\\demo\\project.bin", "#embedded.png", "#embedded.png"},
+	    {"C:\\games\\demo\\project.bin", "D:/x.png", "D:/x.png"},
+	    // "#" alone is not an internal name.
+	    {"C:\\games\\demo\\project.bin", "#", "C:/games/demo/#"},
+	    {"C:\\games\\demo\\project.bin", "", ""},
+	    {"C:\\games\\demo\\project.bin", "a:", "C:/games/demo/a:"},
+	    {"/home/user/demo.vndl", "sounds/x.ogg", "/home/user/sounds/x.ogg"},
+	    // The player's archive view has no directory part.
+	    {"archive", "textures/wall.jpg", "textures/wall.jpg"},
 	};
 	for (const SCase& c : cases)
 	{
@@ -383,7 +384,7 @@ TEST_F(Format, PublishingSettingsRoundTripEveryGroup)
 		written.Group36Values[i] = s32(40 + i);
 	}
 	written.Application[6] = SVindelPublishingSettings::APPLICATION_FLAG_PHYSICS |
-		SVindelPublishingSettings::APPLICATION_FLAG_TEXT;
+	                         SVindelPublishingSettings::APPLICATION_FLAG_TEXT;
 	written.ApplicationBools[2] = true;
 	written.ApplicationText = "app text";
 	for (u32 i = 0; i < 5; ++i)
@@ -398,7 +399,7 @@ TEST_F(Format, PublishingSettingsRoundTripEveryGroup)
 	written.Group35Value = -35;
 	written.Group36Bools[3] = true;
 	written.DisplayFlags = SVindelPublishingSettings::DISPLAY_FLAG_SHOW_FRAME_RATE |
-		SVindelPublishingSettings::DISPLAY_FLAG_CUSTOM_LOADING_TEXT;
+	                       SVindelPublishingSettings::DISPLAY_FLAG_CUSTOM_LOADING_TEXT;
 	written.DisplayReserved = 9;
 	written.LoadingTextColor = 0xFF00FF00;
 	written.LoadingText = "Wait $PROGRESS$";

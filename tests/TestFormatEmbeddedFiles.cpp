@@ -20,7 +20,10 @@ class CRecordingImageLoader : public video::IImageLoader
 {
 public:
 	explicit CRecordingImageLoader(video::IVideoDriver* driver) : Driver(driver) {}
-	bool isALoadableFileExtension(const io::path& name) const override { return core::hasFileExtension(name, "tst"); }
+	bool isALoadableFileExtension(const io::path& name) const override
+	{
+		return core::hasFileExtension(name, "tst");
+	}
 	bool isALoadableFileFormat(io::IReadFile*) const override { return false; }
 	video::IImage* loadImage(io::IReadFile* file) const override
 	{
@@ -68,14 +71,14 @@ protected:
 		writer.endChunk();
 		writer.beginChunk(EVCT_EMBEDDED_FILES);
 		for (const SEntry& entry : entries)
-			CVindelEmbeddedFiles::writeEntry(
-				&writer, entry.Flags, entry.Name.c_str(), entry.Content.data(), u32(entry.Content.size()));
+			CVindelEmbeddedFiles::writeEntry(&writer, entry.Flags, entry.Name.c_str(), entry.Content.data(),
+			                                 u32(entry.Content.size()));
 		writer.endChunk();
 		return writer;
 	}
 
 	s32 load(const CVindelSerializer& writer, IOrvSoundEngine* soundEngine = nullptr,
-		const c8* scriptOutputDirectory = nullptr)
+	         const c8* scriptOutputDirectory = nullptr)
 	{
 		CVindelDocument* document = new CVindelDocument(Device, soundEngine);
 		document->setWarningReceiver(Receiver);
@@ -116,13 +119,13 @@ TEST_F(FormatEmbeddedFiles, ATextureFileOnDiskWinsUnlessItsNameHasAHash)
 	const std::string hashed = directory.file("wall#2.tst");
 	const std::string embeddedOnly = directory.file("only.tst");
 	EXPECT_EQ(load(writeDocument({{CVindelEmbeddedFiles::FLAG_TEXTURE, plain, "EMBD"},
-				  {CVindelEmbeddedFiles::FLAG_TEXTURE, hashed, "EMBD"},
-				  {CVindelEmbeddedFiles::FLAG_TEXTURE, embeddedOnly, "EMBD"},
-				  // Already registered: nothing is decoded again.
-				  {CVindelEmbeddedFiles::FLAG_TEXTURE, embeddedOnly, "AGAIN"}})),
-		0);
+	                              {CVindelEmbeddedFiles::FLAG_TEXTURE, hashed, "EMBD"},
+	                              {CVindelEmbeddedFiles::FLAG_TEXTURE, embeddedOnly, "EMBD"},
+	                              // Already registered: nothing is decoded again.
+	                              {CVindelEmbeddedFiles::FLAG_TEXTURE, embeddedOnly, "AGAIN"}})),
+	          0);
 	EXPECT_EQ(Loader->Loaded,
-		(std::vector<std::string>{plain + "=DISK", hashed + "=EMBD", embeddedOnly + "=EMBD"}));
+	          (std::vector<std::string>{plain + "=DISK", hashed + "=EMBD", embeddedOnly + "=EMBD"}));
 	video::IVideoDriver* driver = Device->getVideoDriver();
 	EXPECT_NE(driver->findTexture(plain.c_str()), nullptr);
 	EXPECT_NE(driver->findTexture(hashed.c_str()), nullptr);
@@ -139,9 +142,9 @@ TEST_F(FormatEmbeddedFiles, SoundsAreRegisteredWithTheSoundEngineOnce)
 	const std::string wav(bytes.begin(), bytes.end());
 
 	EXPECT_EQ(load(writeDocument({{CVindelEmbeddedFiles::FLAG_SOUND, "#beep.wav", wav},
-					   {CVindelEmbeddedFiles::FLAG_SOUND, "#beep.wav", wav}}),
-				  session.engine()),
-		0);
+	                              {CVindelEmbeddedFiles::FLAG_SOUND, "#beep.wav", wav}}),
+	               session.engine()),
+	          0);
 	EXPECT_NE(session.engine()->getSoundSource("#beep.wav"), nullptr);
 	EXPECT_EQ(session.engine()->getSoundSourceCount(), 1u);
 	// A sound entry is never taken for a script.
@@ -154,12 +157,13 @@ TEST_F(FormatEmbeddedFiles, ScriptsGoToTheReceiverAndTheOutputDirectory)
 	directory.writeFile("existing.js", "old");
 	const std::string outside = directory.path() + "-escaped.js";
 	EXPECT_EQ(load(writeDocument({{CVindelEmbeddedFiles::FLAG_SCRIPT, "main", "print(1);"},
-					   {CVindelEmbeddedFiles::FLAG_SCRIPT, "existing", "new"},
-					   {CVindelEmbeddedFiles::FLAG_SCRIPT, "../" + directory.path().substr(5) + "-escaped", "x"},
-					   {CVindelEmbeddedFiles::FLAG_SCRIPT, "sub/inner", "y"},
-					   {CVindelEmbeddedFiles::FLAG_SCRIPT, "empty", ""}}),
-				  nullptr, directory.path().c_str()),
-		0);
+	                              {CVindelEmbeddedFiles::FLAG_SCRIPT, "existing", "new"},
+	                              {CVindelEmbeddedFiles::FLAG_SCRIPT,
+	                               "../" + directory.path().substr(5) + "-escaped", "x"},
+	                              {CVindelEmbeddedFiles::FLAG_SCRIPT, "sub/inner", "y"},
+	                              {CVindelEmbeddedFiles::FLAG_SCRIPT, "empty", ""}}),
+	               nullptr, directory.path().c_str()),
+	          0);
 	EXPECT_EQ(CTemporaryDirectory::readFile(directory.file("main.js")), "print(1);");
 	EXPECT_EQ(CTemporaryDirectory::readFile(directory.file("existing.js")), "old");
 	EXPECT_FALSE(CTemporaryDirectory::exists(outside));
@@ -197,8 +201,8 @@ TEST_F(FormatEmbeddedFiles, MeshesNeedAnInstalledRecordReader)
 
 	setVindelSkinnedMeshRecordReader(readTestMesh);
 	EXPECT_EQ(load(writeDocument({{meshAndScript, "#robot", "0123456789"},
-					   {CVindelEmbeddedFiles::FLAG_SCRIPT, "after", "ok"}})),
-		0);
+	                              {CVindelEmbeddedFiles::FLAG_SCRIPT, "after", "ok"}})),
+	          0);
 	ASSERT_NE(cache->getMeshByName("#robot"), nullptr);
 	EXPECT_EQ(MeshReaderBytesSeen, 10u);
 	EXPECT_FALSE(MeshReaderReadPastEnd);

@@ -17,7 +17,7 @@ protected:
 	{
 		DocumentTest::SetUp();
 		video::IImage* image =
-			Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(1, 1));
+		    Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(1, 1));
 		for (u32 i = 0; i < 4; ++i)
 			Textures[i] = Device->getVideoDriver()->addTexture(io::path("#t") + io::path(i), image);
 		image->drop();
@@ -33,7 +33,7 @@ protected:
 
 	//! Room mesh entry data as the editor writes it; textures[i] is the name of reference i.
 	static void writeRoomMesh(CVindelSerializer& writer, s32 width, s32 height, const std::vector<u8>& cells,
-		const std::vector<const c8*>& textures, s32 mode, bool marker = true)
+	                          const std::vector<const c8*>& textures, s32 mode, bool marker = true)
 	{
 		writer.writeS32(0);
 		writer.writeS32(width);

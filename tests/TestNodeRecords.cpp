@@ -222,7 +222,8 @@ TEST_F(NodeRecords, BehavioursOfUnknownTypesAreSkipped)
 	ASSERT_NE(node, nullptr);
 	std::vector<s32> found;
 	const core::list<scene::ISceneNodeAnimator*>& behaviours = node->getAnimators();
-	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = behaviours.begin(); it != behaviours.end(); ++it)
+	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = behaviours.begin();
+	     it != behaviours.end(); ++it)
 	{
 		const CTestBehaviour* behaviour = static_cast<const CTestBehaviour*>(*it);
 		found.push_back(behaviour->Type * 1000 + behaviour->Payload);
@@ -233,7 +234,8 @@ TEST_F(NodeRecords, BehavioursOfUnknownTypesAreSkipped)
 
 TEST_F(NodeRecords, OnlyThePlainMeshTypeReadsItsFirstMetadataList)
 {
-	auto writeMetaData = [](CVindelSerializer& writer, s32 width) {
+	auto writeMetaData = [](CVindelSerializer& writer, s32 width)
+	{
 		CVindelMetaDataContainer container;
 		CVindelMetaDataEntryRoomMesh* entry = new CVindelMetaDataEntryRoomMesh();
 		entry->resizeCells(width, 1);
@@ -298,7 +300,8 @@ TEST_F(NodeRecords, WrittenTreesReadBackWithEveryPart)
 	CScopedBehaviourType collision{103, createTestBehaviour<103>};
 	Smgr->setAmbientLight(video::SColorf(0.1f, 0.2f, 0.3f, 1.f));
 	Smgr->getRootSceneNode()->setName("root name");
-	CTestNode* parent = new CTestNode(Smgr->getRootSceneNode(), Smgr, 5, EVNT_BILLBOARD, 3, core::vector3df(1, 2, 3));
+	CTestNode* parent =
+	    new CTestNode(Smgr->getRootSceneNode(), Smgr, 5, EVNT_BILLBOARD, 3, core::vector3df(1, 2, 3));
 	parent->setName("parent");
 	parent->setRotation(core::vector3df(10.f, 20.f, 30.f));
 	parent->setVisible(false);
