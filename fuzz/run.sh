@@ -25,7 +25,7 @@ mkdir -p "$build/artifacts"
 options=(-timeout=20 -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/")
 
 # Every known input once: a crash here needs no luck to find.
-echo "replaying $(ls "$here/corpus" "$here/broken" | grep -vc ':$') seed and broken documents"
+echo "replaying $(find "$here/corpus" "$here/broken" -type f | wc -l) seed and broken documents"
 "$fuzzer" "${options[@]}" "$here"/corpus/* "$here"/broken/*
 
 # The committed corpus stays as it is; new inputs go to a scratch copy.
