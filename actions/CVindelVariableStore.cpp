@@ -35,10 +35,29 @@ IOrvVariable* CVindelVariableStore::getVariableByIndex(u32 index) const
 	return index < Variables.size() ? Variables[index] : nullptr;
 }
 
+namespace
+{
+c8 lowerAscii(c8 c)
+{
+	return c >= 'A' && c <= 'Z' ? c8(c - 'A' + 'a') : c;
+}
+
+//! Compares in place: every lookup walks the whole list, so no temporary string per name.
+bool equalsIgnoringAsciiCase(const core::stringc& stored, const c8* name)
+{
+	const c8* text = stored.c_str();
+	u32 i = 0;
+	for (; text[i] && name[i]; ++i)
+		if (lowerAscii(text[i]) != lowerAscii(name[i]))
+			return false;
+	return text[i] == name[i];
+}
+} // namespace
+
 IOrvVariable* CVindelVariableStore::findStored(const c8* name) const
 {
 	for (u32 i = 0; i < Variables.size(); ++i)
-		if (Variables[i]->getNameString().equals_ignore_case(name))
+		if (equalsIgnoringAsciiCase(Variables[i]->getNameString(), name))
 			return Variables[i];
 	return nullptr;
 }

@@ -232,10 +232,18 @@ const int ROUND_STRIDE = 1000000;
 	_exit(0);
 }
 
-//! The highest number the child reported, -1 when none.
-int collectReports(int readFd)
+//! Reads reports until count of them came (or the pipe ended); the highest number so far.
+int awaitReports(int readFd, int count, int last)
 {
-	int last = -1;
+	int number = 0;
+	for (int seen = 0; seen < count && read(readFd, &number, sizeof(number)) == sizeof(number); ++seen)
+		last = number;
+	return last;
+}
+
+//! The highest number the child reported before the pipe ended.
+int collectReports(int readFd, int last)
+{
 	int number = 0;
 	while (read(readFd, &number, sizeof(number)) == sizeof(number))
 		last = number;
@@ -248,7 +256,10 @@ TEST(PersistentStoreCrash, KilledWritersNeverDamageTheFileOrLoseACommittedValue)
 	CPrivateDataHome home;
 	const std::string path = home.storePath();
 	std::mt19937 random(20261220u);
-	std::uniform_int_distribution<int> delayUs(0, 40000);
+	// Waiting for a number of commits first puts the kill amid the writes however fast the disk
+	// is; a wait for none lets it fall into opening and creating the file as well.
+	std::uniform_int_distribution<int> commitsFirst(0, 40);
+	std::uniform_int_distribution<int> delayUs(0, 3000);
 	std::vector<int> lastCommitted;
 	const int rounds = 30;
 	for (int round = 0; round < rounds; ++round)
@@ -263,12 +274,13 @@ TEST(PersistentStoreCrash, KilledWritersNeverDamageTheFileOrLoseACommittedValue)
 			runWriter(path, round, fds[1]);
 		}
 		close(fds[1]);
+		int last = awaitReports(fds[0], commitsFirst(random), -1);
 		usleep(useconds_t(delayUs(random)));
 		kill(child, SIGKILL);
 		int status = 0;
 		waitpid(child, &status, 0);
 		ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself in round " << round;
-		const int last = collectReports(fds[0]);
+		last = collectReports(fds[0], last);
 		close(fds[0]);
 		lastCommitted.push_back(last);
 
@@ -293,11 +305,6 @@ TEST(PersistentStoreCrash, KilledWritersNeverDamageTheFileOrLoseACommittedValue)
 			ASSERT_EQ(readText(reader, KEY, name.c_str()), "value of " + name + std::string(i % 50, '.'));
 		}
 	}
-	int killedMidway = 0;
-	for (int last : lastCommitted)
-		killedMidway += last >= 0;
-	EXPECT_GT(killedMidway, rounds / 2) << "most writers should have committed something before the kill";
-
 	// Nothing of an earlier round went missing later on.
 	COrvPersistentStore reader(path.c_str());
 	for (int round = 0; round < rounds; ++round)
