@@ -2,6 +2,7 @@
 
 // Each group of classes registers its own types; a group joins this list when it lands.
 void registerVindelCameraLightNodeTypes();
+void registerVindelMeshNodeTypes();
 
 namespace
 {
@@ -14,4 +15,5 @@ void registerVindelSystemTypes()
 		return;
 	Registered = true;
 	registerVindelCameraLightNodeTypes();
+	registerVindelMeshNodeTypes();
 }
