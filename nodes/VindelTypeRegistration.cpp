@@ -1,5 +1,7 @@
 #include "nodes/VindelTypeRegistration.h"
 
+#include "actions/OrvActionRegistration.h"
+
 // Each group of classes registers its own types; a group joins this list when it lands.
 void registerVindelCameraLightNodeTypes();
 void registerVindelMeshNodeTypes();
@@ -16,4 +18,5 @@ void registerVindelSystemTypes()
 	Registered = true;
 	registerVindelCameraLightNodeTypes();
 	registerVindelMeshNodeTypes();
+	registerOrvActionTypes();
 }

@@ -22,7 +22,7 @@ public:
 	virtual void reloadScene(const irr::c8* name) = 0;
 	//! Applied after the current frame, once the camera is part of the current scene.
 	virtual void setActiveCamera(irr::scene::ICameraSceneNode* camera) = 0;
-	//! Borrowed; none when absent and create is off.
+	//! A reference the caller drops; none when absent and create is off.
 	virtual IOrvVariable* getVariable(const irr::c8* name, bool create) = 0;
 	virtual void onVariableChanged(IOrvVariable* variable) = 0;
 	//! Borrowed.

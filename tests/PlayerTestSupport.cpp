@@ -176,6 +176,7 @@ bool hasDisplay()
 }
 
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -217,11 +218,18 @@ int waitWithTimeout(int pid, int timeoutMs)
 }
 } // namespace
 
-CChildProcess::CChildProcess(const std::vector<std::string>& arguments)
+CChildProcess::CChildProcess(const std::vector<std::string>& arguments, const std::string& display)
 {
 	std::vector<char*> argv = toArgv(arguments);
+	std::vector<std::string> variables;
+	for (char** e = environ; *e; ++e)
+		if (display.empty() || strncmp(*e, "DISPLAY=", 8) != 0)
+			variables.push_back(*e);
+	if (!display.empty())
+		variables.push_back("DISPLAY=" + display);
+	std::vector<char*> envp = toArgv(variables);
 	pid_t pid = -1;
-	if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
+	if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0)
 		Pid = pid;
 }
 
@@ -287,4 +295,50 @@ int runProgram(const std::vector<std::string>& arguments, int timeoutMs, std::st
 	if (output)
 		*output = collected;
 	return code;
+}
+
+CPrivateDisplay::CPrivateDisplay()
+{
+	int pipeEnds[2];
+	if (pipe(pipeEnds) != 0)
+		return;
+	const std::string fd = std::to_string(pipeEnds[1]);
+	std::vector<std::string> arguments = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+	std::vector<char*> argv = toArgv(arguments);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t pid = -1;
+	const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	close(pipeEnds[1]);
+	if (spawned != 0)
+	{
+		close(pipeEnds[0]);
+		return;
+	}
+	Pid = pid;
+	std::string number;
+	char c;
+	pollfd readable = {pipeEnds[0], POLLIN, 0};
+	while (poll(&readable, 1, 10000) > 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+		number += c;
+	close(pipeEnds[0]);
+	if (!number.empty())
+		Name = ":" + number;
+}
+
+CPrivateDisplay::~CPrivateDisplay()
+{
+	if (Pid > 0)
+	{
+		kill(Pid, SIGTERM);
+		waitpid(Pid, nullptr, 0);
+	}
+}
+
+CChildProcess* CPrivateDisplay::startProgram(const std::vector<std::string>& arguments) const
+{
+	return new CChildProcess(arguments, Name);
 }

@@ -89,7 +89,7 @@ bool hasDisplay();
 class CChildProcess
 {
 public:
-	explicit CChildProcess(const std::vector<std::string>& arguments);
+	explicit CChildProcess(const std::vector<std::string>& arguments, const std::string& display = "");
 	~CChildProcess();
 	bool started() const { return Pid > 0; }
 	//! Waits up to timeoutMs; the exit code, or -1 when it did not end (or ended by a signal).
@@ -103,3 +103,21 @@ private:
 //! Runs a program to its end within timeoutMs and returns its exit code (-1 on time-out), with its
 //! standard output in output when given.
 int runProgram(const std::vector<std::string>& arguments, int timeoutMs, std::string* output = nullptr);
+
+//! An X server of the test's own (Xvfb), so that windows of other tests running at the same time
+//! cannot be mistaken for the one under test.
+class CPrivateDisplay
+{
+public:
+	CPrivateDisplay();
+	~CPrivateDisplay();
+	bool started() const { return !Name.empty(); }
+	//! ":N"
+	const std::string& name() const { return Name; }
+	//! Starts a program with DISPLAY set to this server.
+	CChildProcess* startProgram(const std::vector<std::string>& arguments) const;
+
+private:
+	int Pid = -1;
+	std::string Name;
+};

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 #include <thread>
+#include <memory>
 
 #include "player/CPlayer.h"
 #include "tests/PlayerTestSupport.h"
@@ -115,8 +116,6 @@ TEST(PlayerWindow, XKeyEventsArriveWithTheEngineKeyCodes)
 
 TEST(PublishedProgram, ShowsTheLoadingScreenAndExitsCleanlyWhenClosed)
 {
-	if (!hasDisplay())
-		GTEST_SKIP() << "needs an X display";
 	CTemporaryDirectory directory;
 	const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
 	ASSERT_FALSE(player.empty());
@@ -130,10 +129,12 @@ TEST(PublishedProgram, ShowsTheLoadingScreenAndExitsCleanlyWhenClosed)
 	ASSERT_TRUE(writeFileBytes(program, makeProgramBytes(player, {}, settings)));
 	ASSERT_EQ(chmod(program.c_str(), 0755), 0);
 
-	Display* display = XOpenDisplay(nullptr);
+	CPrivateDisplay server;
+	ASSERT_TRUE(server.started()) << "Xvfb did not start";
+	Display* display = XOpenDisplay(server.name().c_str());
 	ASSERT_NE(display, nullptr);
-	CChildProcess process({program});
-	ASSERT_TRUE(process.started());
+	std::unique_ptr<CChildProcess> process(server.startProgram({program}));
+	ASSERT_TRUE(process->started());
 	Window window = 0;
 	for (int i = 0; i < 300 && !window; ++i)
 	{
@@ -167,7 +168,7 @@ TEST(PublishedProgram, ShowsTheLoadingScreenAndExitsCleanlyWhenClosed)
 		XFree(name);
 	}
 	sendDeleteWindow(display, window);
-	EXPECT_EQ(process.wait(10000), 0);
+	EXPECT_EQ(process->wait(10000), 0);
 	XCloseDisplay(display);
 }
 
