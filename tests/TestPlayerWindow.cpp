@@ -142,9 +142,17 @@ TEST(PublishedProgram, ShowsTheLoadingScreenAndExitsCleanlyWhenClosed)
 		window = findWindowOfSize(display, DefaultRootWindow(display), 640, 480);
 	}
 	ASSERT_NE(window, 0u) << "no 640 by 480 window appeared";
-	usleep(300000);
-
-	XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+	// The window is mapped before its first picture is drawn: wait for the picture.
+	XImage* image = nullptr;
+	for (int i = 0; i < 500; ++i)
+	{
+		if (image)
+			XDestroyImage(image);
+		image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+		if (image && pixelAt(image, 5, 5) != 0)
+			break;
+		usleep(20000);
+	}
 	ASSERT_NE(image, nullptr);
 	EXPECT_EQ(pixelAt(image, 5, 5), 0x2050A0u);
 	EXPECT_EQ(pixelAt(image, 634, 474), 0x2050A0u);
