@@ -26,7 +26,7 @@ u32 littleEndianU32(const u8* bytes)
 
 CVindelDeserializer::CVindelDeserializer(io::IReadFile* file, IrrlichtDevice* device,
                                          IOrvSoundEngine* soundEngine)
-    : File(file), Device(device), SoundEngine(soundEngine), FileSize(0), ChunkEnd(0)
+    : File(file), Device(device), SoundEngine(soundEngine), FileSize(0), ChunkEnd(0), JustOpened(false)
 {
 	std::memset(Version, 0, sizeof(Version));
 	if (File)
@@ -163,6 +163,7 @@ u16 CVindelDeserializer::readChunkHeader()
 	SOpenChunk chunk = {start, start + CHUNK_HEADER_SIZE, end, false, false};
 	OpenChunks.push_back(chunk);
 	ChunkEnd = end;
+	JustOpened = true;
 	return tag;
 }
 
@@ -173,6 +174,7 @@ void CVindelDeserializer::skipChunk()
 
 bool CVindelDeserializer::seek(long position)
 {
+	JustOpened = false;
 	if (!File)
 		return false;
 	// Chunks opened inside a limit close with it; the limit itself bounds every move.
@@ -196,7 +198,9 @@ bool CVindelDeserializer::seek(long position)
 
 long CVindelDeserializer::getBytesLeft()
 {
-	closeFinishedChunks(true);
+	// Right after its header an empty chunk is still the one asked about, not its parent.
+	if (!JustOpened)
+		closeFinishedChunks(true);
 	if (innermost().Broken)
 		return 0;
 	const long left = innermost().End - getPosition();
@@ -213,7 +217,8 @@ bool CVindelDeserializer::checkCount(s32 count, u32 elementSize)
 
 void CVindelDeserializer::markChunkBroken()
 {
-	closeFinishedChunks(true);
+	if (!JustOpened)
+		closeFinishedChunks(true);
 	if (!innermost().Broken)
 		markBroken(OpenChunks.size() == 1 ? getPosition() : innermost().Start);
 }
@@ -230,6 +235,7 @@ bool CVindelDeserializer::pushLimit(u32 length)
 
 void CVindelDeserializer::popLimit()
 {
+	JustOpened = false;
 	while (OpenChunks.size() > 1)
 	{
 		const bool wasLimit = innermost().IsLimit;
@@ -241,6 +247,7 @@ void CVindelDeserializer::popLimit()
 
 bool CVindelDeserializer::require(u32 count)
 {
+	JustOpened = false;
 	closeFinishedChunks(true);
 	SOpenChunk& chunk = innermost();
 	if (chunk.Broken || !File)

@@ -74,7 +74,8 @@ public:
 	//! Moves inside the file (and inside a limit set by pushLimit); false and no move otherwise.
 	bool seek(long position);
 
-	//! Bytes that can be read at the position without leaving the chunk that holds it.
+	//! Bytes that can be read at the position without leaving the chunk that holds it; right after
+	//! a chunk header, the bytes of that chunk, also when it is empty.
 	long getBytesLeft();
 	//! True when count elements of elementSize bytes fit in the bytes left. A negative count, or
 	//! one that does not fit, marks the chunk broken and gives false.
@@ -163,6 +164,8 @@ private:
 	IOrvSoundEngine* SoundEngine;
 	long FileSize;
 	long ChunkEnd;
+	//! Set by a chunk header until the next read or move.
+	bool JustOpened;
 	irr::core::array<long> BrokenChunkOffsets;
 	irr::c8 Version[5];
 	irr::core::array<SOpenChunk> OpenChunks;

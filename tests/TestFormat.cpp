@@ -319,6 +319,25 @@ TEST_F(Format, CountsBeyondTheBytesLeftAreRefused)
 	reader->drop();
 }
 
+TEST_F(Format, AnEmptyChunkHasNoBytesLeftRightAfterItsHeader)
+{
+	CVindelSerializer writer;
+	writer.beginChunk(EVCT_NODE_DATA);
+	writer.beginChunk(EVCT_MESH_VERTICES_STANDARD);
+	writer.endChunk();
+	writer.writeU32(77);
+	writer.endChunk();
+	CVindelDeserializer* reader = createReader(writer);
+	ASSERT_EQ(reader->readChunkHeader(), EVCT_NODE_DATA);
+	ASSERT_EQ(reader->readChunkHeader(), EVCT_MESH_VERTICES_STANDARD);
+	EXPECT_EQ(reader->getBytesLeft(), 0);
+	EXPECT_TRUE(reader->checkCount(0, 36));
+	// Reading on belongs to the parent, as it does after any child that has been read.
+	EXPECT_EQ(reader->readU32(), 77u);
+	EXPECT_EQ(reader->getBrokenChunkCount(), 0u);
+	reader->drop();
+}
+
 TEST_F(Format, NestingDeeperThanTheLimitIsSkipped)
 {
 	const u32 depth = CVindelDeserializer::MAX_CHUNK_DEPTH + 10;
