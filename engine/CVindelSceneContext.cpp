@@ -8,7 +8,9 @@
 #include <IAttributes.h>
 #include <ITimer.h>
 
+#include "engine/CVindelDrawCallbackNode.h"
 #include "engine/CVindelVideoDriverExtras.h"
+#include "engine/ISceneDrawCallbacks.h"
 #include "engine/ISceneNodeDeletionQueueClearCallback.h"
 #include "engine/IVindelAnimatorExtras.h"
 
@@ -89,7 +91,8 @@ void CVindelSceneContext::setReloaded(scene::ISceneManager* sceneManager, bool r
 CVindelSceneContext::CVindelSceneContext(scene::ISceneManager* sceneManager, ITimer* timer)
     : SceneManager(sceneManager), Timer(timer), BackgroundColor(0x80414141), Gravity(10.f), FogEnabled(false),
       FogDensity(0.007f), FogColor(0xFFC8C8C8), WorldSelector(nullptr), DeletionCallback(nullptr),
-      SceneStartTime(0), ProcessingQueue(false), OverlayPassRunning(false)
+      SceneStartTime(0), ProcessingQueue(false), OverlayPassRunning(false), PreRenderPassRunning(false),
+      DrawingWithCallbacks(false), CallbackNode(nullptr)
 {
 	if (Timer)
 		Timer->grab();
@@ -107,8 +110,14 @@ void CVindelSceneContext::detach()
 	if (!SceneManager)
 		return;
 	processDeletionQueue(true);
-	releaseOverlayNodes();
+	releaseNodes(OverlayNodes);
+	releaseNodes(PreRenderNodes);
 	releaseEventAnimators();
+	if (CallbackNode)
+	{
+		CallbackNode->drop();
+		CallbackNode = nullptr;
+	}
 	setWorldSelector(nullptr);
 	if (get(SceneManager) == this)
 		SceneManager->getParameters()->setAttribute(CONTEXT_PARAMETER, static_cast<void*>(nullptr));
@@ -155,10 +164,12 @@ void CVindelSceneContext::drawAll()
 	if (driver && SceneStartTime == 0)
 		SceneStartTime = now();
 	// Registrations made by a drawing that did not come through here belong to no pass of ours.
-	releaseOverlayNodes();
+	releaseNodes(OverlayNodes);
+	releaseNodes(PreRenderNodes);
 	if (driver)
 		applyFog(driver);
 	manager->drawAll();
+	runPreRenderPass();
 	runOverlayPass();
 	processDeletionQueue(false);
 	manager->drop();
@@ -233,7 +244,7 @@ void CVindelSceneContext::releaseEventAnimators()
 
 void CVindelSceneContext::registerNodeForOverlayPass(scene::ISceneNode* node)
 {
-	if (!node || OverlayPassRunning)
+	if (!node || OverlayPassRunning || DrawingWithCallbacks)
 		return;
 	node->grab();
 	OverlayNodes.push_back(node);
@@ -245,15 +256,51 @@ void CVindelSceneContext::runOverlayPass()
 	for (u32 i = 0; i < OverlayNodes.size(); ++i)
 		OverlayNodes[i]->render();
 	OverlayPassRunning = false;
-	releaseOverlayNodes();
+	releaseNodes(OverlayNodes);
 }
 
-void CVindelSceneContext::releaseOverlayNodes()
+void CVindelSceneContext::registerNodeForPreRenderPass(scene::ISceneNode* node)
 {
-	core::array<scene::ISceneNode*> released(OverlayNodes);
-	OverlayNodes.clear();
+	if (!node || PreRenderPassRunning || DrawingWithCallbacks)
+		return;
+	node->grab();
+	PreRenderNodes.push_back(node);
+}
+
+void CVindelSceneContext::runPreRenderPass()
+{
+	PreRenderPassRunning = true;
+	for (u32 i = 0; i < PreRenderNodes.size(); ++i)
+		PreRenderNodes[i]->render();
+	PreRenderPassRunning = false;
+	releaseNodes(PreRenderNodes);
+}
+
+void CVindelSceneContext::releaseNodes(core::array<scene::ISceneNode*>& nodes)
+{
+	core::array<scene::ISceneNode*> released(nodes);
+	nodes.clear();
 	for (u32 i = 0; i < released.size(); ++i)
 		released[i]->drop();
+}
+
+bool CVindelSceneContext::drawSceneWithCallbacks(scene::ISceneDrawCallbacks* callbacks)
+{
+	video::IVideoDriver* driver = SceneManager ? SceneManager->getVideoDriver() : nullptr;
+	if (!driver || DrawingWithCallbacks)
+		return false;
+	DrawingWithCallbacks = true;
+	if (callbacks)
+		callbacks->OnPreDraw(driver);
+	if (!CallbackNode)
+		CallbackNode = new CVindelDrawCallbackNode(SceneManager);
+	CallbackNode->arm(callbacks);
+	// First in the sky box pass, which follows the camera and light passes.
+	SceneManager->registerNodeForRendering(CallbackNode, scene::ESNRP_SKY_BOX);
+	SceneManager->drawAll();
+	CallbackNode->arm(nullptr);
+	DrawingWithCallbacks = false;
+	return true;
 }
 
 void CVindelSceneContext::addToDeletionQueue(scene::ISceneNode* node, u32 delayMs)

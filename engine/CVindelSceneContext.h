@@ -19,9 +19,11 @@ class ISceneManager;
 class ISceneNode;
 class ISceneNodeAnimator;
 class IMetaTriangleSelector;
+class ISceneDrawCallbacks;
 } // namespace scene
 } // namespace irr
 class ISceneNodeDeletionQueueClearCallback;
+class CVindelDrawCallbackNode;
 
 //! What this system keeps per scene manager beside the engine's own state: the scene-wide values,
 //! the event-receiving behaviours, the scene start time, the overlay pass and the delayed deletion
@@ -59,7 +61,8 @@ public:
 
 	irr::scene::ISceneManager* getSceneManager() const { return SceneManager; }
 
-	//! Start time, fog, the engine's drawAll, the overlay pass, then the due deletions.
+	//! Start time, fog, the engine's drawAll, the pre-render pass, the overlay pass, then the due
+	//! deletions.
 	void drawAll();
 	bool postEventFromUser(const irr::SEvent& event);
 	//! Removes every node of the scene, processing the whole deletion queue first.
@@ -106,12 +109,28 @@ public:
 	//! tell them apart.
 	bool isOverlayPassRunning() const { return OverlayPassRunning; }
 
+	//! Called by a node from its OnRegisterSceneNode: the node's render() is called in the
+	//! pre-render pass, after the 3D passes of this drawing and before its overlay pass, to draw the
+	//! scene into a texture (water reflections, used from the next frame on). The node is held
+	//! until the pass is over.
+	void registerNodeForPreRenderPass(irr::scene::ISceneNode* node);
+	bool isPreRenderPassRunning() const { return PreRenderPassRunning; }
+
+	//! Draws the scene's 3D passes once more for a node of the pre-render pass, telling the
+	//! callbacks (not owned, may be none) when the drawing starts and when the camera has set its
+	//! transformations. Registrations for the overlay and pre-render passes made during it are
+	//! ignored and nothing is deleted. False, drawing nothing, without a manager or driver, or
+	//! while such a drawing is already going on.
+	bool drawSceneWithCallbacks(irr::scene::ISceneDrawCallbacks* callbacks);
+	bool isDrawingWithCallbacks() const { return DrawingWithCallbacks; }
+
 private:
 	CVindelSceneContext(irr::scene::ISceneManager* sceneManager, irr::ITimer* timer);
 	irr::u32 now() const;
 	void applyFog(irr::video::IVideoDriver* driver);
 	void runOverlayPass();
-	void releaseOverlayNodes();
+	void runPreRenderPass();
+	static void releaseNodes(irr::core::array<irr::scene::ISceneNode*>& nodes);
 	void releaseEventAnimators();
 	void dropQueuedDuplicates(irr::scene::ISceneNode* node);
 	void deleteNode(irr::scene::ISceneNode* node);
@@ -134,9 +153,13 @@ private:
 	irr::u32 SceneStartTime;
 	bool ProcessingQueue;
 	bool OverlayPassRunning;
+	bool PreRenderPassRunning;
+	bool DrawingWithCallbacks;
+	CVindelDrawCallbackNode* CallbackNode;
 	irr::core::array<irr::scene::ISceneNodeAnimator*> EventAnimators;
 	irr::core::array<SDeletionEntry> DeletionQueue;
 	irr::core::array<irr::scene::ISceneNode*> OverlayNodes;
+	irr::core::array<irr::scene::ISceneNode*> PreRenderNodes;
 };
 
 #endif

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <irrlicht.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/CVindelSceneContext.h"
 #include "engine/CVindelVideoDriverExtras.h"
+#include "engine/ISceneDrawCallbacks.h"
 #include "engine/ISceneNodeDeletionQueueClearCallback.h"
 #include "engine/IVindelAnimatorExtras.h"
 #include "engine/IVindelMetaTriangleSelector.h"
@@ -98,6 +100,73 @@ private:
 	Log& Events;
 	std::string Name;
 	bool Overlay;
+	core::aabbox3df Box{-1, -1, -1, 1, 1, 1};
+};
+
+//! A node registered for one pass of its choice that logs every render with the pass it ran in.
+class CPassNode : public scene::ISceneNode
+{
+public:
+	CPassNode(scene::ISceneManager* smgr, Log& log, const char* name, scene::E_SCENE_NODE_RENDER_PASS pass)
+	    : ISceneNode(smgr->getRootSceneNode(), smgr), Events(log), Name(name), Pass(pass)
+	{
+	}
+	void OnRegisterSceneNode() override
+	{
+		SceneManager->registerNodeForRendering(this, Pass);
+		ISceneNode::OnRegisterSceneNode();
+	}
+	void render() override { Events.push_back(Name); }
+	const core::aabbox3df& getBoundingBox() const override { return Box; }
+
+private:
+	Log& Events;
+	std::string Name;
+	scene::E_SCENE_NODE_RENDER_PASS Pass;
+	core::aabbox3df Box{-1, -1, -1, 1, 1, 1};
+};
+
+//! Registers for the pre-render pass and, there, draws the scene again with itself as callbacks,
+//! as a water node does for its reflection. It also asks for the overlay pass every time.
+class CReflectingNode : public scene::ISceneNode, public scene::ISceneDrawCallbacks
+{
+public:
+	CReflectingNode(scene::ISceneManager* smgr, Log& log)
+	    : ISceneNode(smgr->getRootSceneNode(), smgr), Events(log)
+	{
+	}
+	void OnRegisterSceneNode() override
+	{
+		CVindelSceneContext* context = CVindelSceneContext::get(SceneManager);
+		context->registerNodeForPreRenderPass(this);
+		context->registerNodeForOverlayPass(this);
+		ISceneNode::OnRegisterSceneNode();
+	}
+	void render() override
+	{
+		CVindelSceneContext* context = CVindelSceneContext::get(SceneManager);
+		if (context->isOverlayPassRunning())
+		{
+			Events.push_back("overlay");
+			return;
+		}
+		Events.push_back("reflection begins");
+		Nested = context->drawSceneWithCallbacks(this);
+		Events.push_back("reflection ends");
+	}
+	void OnPreDraw(video::IVideoDriver* driver) override { Events.push_back("pre-draw"); }
+	void OnCameraTransformationsSet(video::IVideoDriver* driver) override
+	{
+		Events.push_back("camera set");
+		NestedAgain = CVindelSceneContext::get(SceneManager)->drawSceneWithCallbacks(nullptr);
+	}
+	const core::aabbox3df& getBoundingBox() const override { return Box; }
+
+	bool Nested = false;
+	bool NestedAgain = true;
+
+private:
+	Log& Events;
 	core::aabbox3df Box{-1, -1, -1, 1, 1, 1};
 };
 
@@ -410,4 +479,25 @@ TEST_F(EngineSceneContext, OverlayNodesRenderAfterTheThreeDPasses)
 	EXPECT_EQ(Events, (Log{"solid:3d", "solid:3d", "overlay:overlay"}));
 	overlay->drop();
 	solid->drop();
+}
+
+TEST_F(EngineSceneContext, PreRenderNodesDrawTheSceneAgainWithCallbacksAfterTheCameraPass)
+{
+	CPassNode* camera = new CPassNode(Smgr, Events, "camera pass", scene::ESNRP_CAMERA);
+	CPassNode* solid = new CPassNode(Smgr, Events, "solid", scene::ESNRP_SOLID);
+	CReflectingNode* water = new CReflectingNode(Smgr, Events);
+	Context->drawAll();
+	EXPECT_TRUE(water->Nested);
+	EXPECT_EQ(Events, (Log{"camera pass", "solid", "reflection begins", "pre-draw", "camera pass",
+	                       "camera set", "solid", "reflection ends", "overlay"}));
+	EXPECT_FALSE(water->NestedAgain) << "a drawing with callbacks cannot start inside another";
+	EXPECT_FALSE(Context->isDrawingWithCallbacks());
+
+	// The next frame registers afresh; nothing is left over from the nested drawing.
+	Events.clear();
+	Context->drawAll();
+	EXPECT_EQ(std::count(Events.begin(), Events.end(), "reflection begins"), 1);
+	EXPECT_EQ(std::count(Events.begin(), Events.end(), "overlay"), 1);
+	for (scene::ISceneNode* node : std::initializer_list<scene::ISceneNode*>{camera, solid, water})
+		node->drop();
 }
