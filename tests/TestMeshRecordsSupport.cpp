@@ -1,10 +1,13 @@
 #include "tests/TestMeshRecordsSupport.h"
 
+#include <unistd.h>
+
 #include "document/CVindelDocument.h"
 #include "document/CVindelScene.h"
 #include "format/CVindelEmbeddedFiles.h"
 #include "format/EVindelChunkTag.h"
 #include "tests/DocumentTestSupport.h"
+#include "tests/PlayerTestSupport.h"
 
 using namespace irr;
 
@@ -211,6 +214,31 @@ scene::ISceneNode* findNode(CVindelDocument* document, u32 type)
 {
 	scene::ISceneManager* manager = sceneManagerOf(document);
 	return manager ? manager->getSceneNodeFromType(scene::ESCENE_NODE_TYPE(type)) : nullptr;
+}
+
+bool hasDisplayNow()
+{
+	const char* name = getenv("DISPLAY");
+	if (!name || !*name)
+		return false;
+	for (u32 attempt = 0; attempt < 10; ++attempt)
+	{
+		if (hasDisplay())
+			return true;
+		usleep(50000);
+	}
+	return false;
+}
+
+IrrlichtDevice* createWindowDevice(video::E_DRIVER_TYPE type, u32 width, u32 height)
+{
+	for (u32 attempt = 0; attempt < 10; ++attempt)
+	{
+		if (IrrlichtDevice* device = createDevice(type, core::dimension2du(width, height), 32))
+			return device;
+		usleep(50000);
+	}
+	return nullptr;
 }
 
 testing::AssertionResult colourNear(video::IImage* image, s32 x, s32 y, video::SColor expected, u32 tolerance)

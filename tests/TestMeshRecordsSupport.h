@@ -99,6 +99,12 @@ irr::scene::ISceneNode* findNode(CVindelDocument* document, irr::u32 type);
 //! Borrowed; the first scene's manager.
 irr::scene::ISceneManager* sceneManagerOf(CVindelDocument* document);
 
+//! A window device for the drawing tests. The X server turns away a connection that follows
+//! another within a few milliseconds, so a refused one is tried again a few times.
+//! hasDisplay(), asked again after a refusal while a display is named.
+bool hasDisplayNow();
+irr::IrrlichtDevice* createWindowDevice(irr::video::E_DRIVER_TYPE type, irr::u32 width, irr::u32 height);
+
 //! Pixels of the drawing tests.
 testing::AssertionResult colourNear(irr::video::IImage* image, irr::s32 x, irr::s32 y, irr::video::SColor expected,
 	irr::u32 tolerance = 24);
