@@ -149,7 +149,30 @@ CVindelGuardedImageLoader::~CVindelGuardedImageLoader()
 bool CVindelGuardedImageLoader::isALoadableFileExtension(const io::path& filename) const
 {
 	const core::stringc extension = extensionOf(filename);
-	return extension == "bmp" || extension == "tga" || isUncheckedExtension(extension);
+	if (extension == "bmp" || extension == "tga" || isUncheckedExtension(extension))
+		return true;
+	// The engine's own name test has its surprises (a name ending in "." passes every loader's),
+	// so every name an unchecked decoder would take is claimed here first.
+	for (u32 i = 0; i < Driver->getImageLoaderCount(); ++i)
+	{
+		video::IImageLoader* loader = Driver->getImageLoader(i);
+		if (loader != this && isUncheckedLoader(loader) && loader->isALoadableFileExtension(filename))
+			return true;
+	}
+	return false;
+}
+
+bool CVindelGuardedImageLoader::isUncheckedLoader(video::IImageLoader* loader)
+{
+	if (dynamic_cast<CVindelGuardedImageLoader*>(loader))
+		return false;
+	// The PNG and JPEG decoders are libpng's and libjpeg's, which check their input; the loader
+	// that carries the driver extras takes no file at all.
+	return !loader->isALoadableFileExtension("probe.png") && !loader->isALoadableFileExtension("probe.jpg") &&
+	       (loader->isALoadableFileExtension("probe.bmp") || loader->isALoadableFileExtension("probe.tga") ||
+	        loader->isALoadableFileExtension("probe.pcx") || loader->isALoadableFileExtension("probe.ppm") ||
+	        loader->isALoadableFileExtension("probe.psd") || loader->isALoadableFileExtension("probe.wal") ||
+	        loader->isALoadableFileExtension("probe.lmp") || loader->isALoadableFileExtension("probe.rgb"));
 }
 
 bool CVindelGuardedImageLoader::isALoadableFileFormat(io::IReadFile* file) const
@@ -214,7 +237,10 @@ video::IImage* CVindelGuardedImageLoader::loadImage(io::IReadFile* file) const
 		reason = "its format is decoded without checks and not accepted";
 		break;
 	default:
-		return nullptr;
+		// Claimed only by a name that an unchecked decoder would take, with content no checked one
+		// recognises.
+		reason = "its content is no image format that is checked here";
+		break;
 	}
 	if (reason)
 		return refuse(file, reason);

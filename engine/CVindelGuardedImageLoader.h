@@ -51,6 +51,8 @@ public:
 
 private:
 	CVindelGuardedImageLoader(irr::video::IVideoDriver* driver, irr::ILogger* logger);
+	//! True for the engine's decoders that trust their input (all but PNG and JPEG).
+	static bool isUncheckedLoader(irr::video::IImageLoader* loader);
 	//! Borrowed; the engine's decoder of the format, found by the extension it takes.
 	irr::video::IImageLoader* findEngineLoader(const irr::c8* extension) const;
 	irr::video::IImage* refuse(irr::io::IReadFile* file, const irr::c8* reason) const;

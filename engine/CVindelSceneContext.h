@@ -60,6 +60,9 @@ public:
 	void detach();
 
 	irr::scene::ISceneManager* getSceneManager() const { return SceneManager; }
+	//! Borrowed; the timer the context was attached with, may be none. Behaviours that measure
+	//! intervals in real time read its real-time clock.
+	irr::ITimer* getTimer() const { return Timer; }
 
 	//! Start time, fog, the engine's drawAll, the pre-render pass, the overlay pass, then the due
 	//! deletions.

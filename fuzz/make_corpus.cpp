@@ -278,6 +278,8 @@ bool writeLengthFaults(const std::string& dir)
 	hugeCounts.writeU32(0x12345678);
 	hugeCounts.endChunk();
 	S::writeEmbeddedFile(hugeCounts, 1, "#garbage.bmp", std::vector<u8>(64, 0x42));
+	// Every engine decoder takes a name that ends in a dot, the unchecked ones included.
+	S::writeEmbeddedFile(hugeCounts, 1, "#embedded:wal.", std::vector<u8>(102, 0x41));
 	hugeCounts.endChunk();
 
 	// Indices that name vertices the buffer does not have, and two vertex chunks in one buffer.

@@ -107,7 +107,9 @@ TEST_F(EngineGuardedImageLoader, HeadersThatPromiseMoreThanTheFileGetAGreyPixel)
 	             {"mapped.tga", tga(1, 2, 2, 8, std::vector<u8>(4, 0))},
 	             {"header.tga", std::vector<u8>(10, 0)},
 	             {"picture.pcx", {0x0A, 5, 1, 8, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
-	             {"photo.psd", {'8', 'B', 'P', 'S', 0, 1}}};
+	             {"photo.psd", {'8', 'B', 'P', 'S', 0, 1}},
+	             // The engine lets every one of its decoders take a name that ends in a dot.
+	             {"#embedded:wal.", std::vector<u8>(102, 0x41)}};
 	for (const auto& c : cases)
 	{
 		Warnings.clear();
