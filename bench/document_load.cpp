@@ -1,6 +1,6 @@
-// Load time of a large document (about 50 MB: 20,000 nodes, 200 embedded PNG and BMP textures) next
-// to the bare work inside it, measured side by side in one run: reading the same bytes with one
-// fread, and decoding the same images alone with the engine (createImageFromFile on memory files).
+// Load time of a large document (about 50 MB: 20,000 nodes with a small mesh each, 200 embedded PNG and BMP
+// textures) next to the bare work inside it, measured side by side in one run: reading the same bytes with
+// one fread, and decoding the same images alone with the engine (createImageFromFile on memory files).
 //
 //   bench-document_load [rounds]      (default 3; the best round of each counts)
 
@@ -29,7 +29,7 @@ namespace
 {
 const u32 NODE_COUNT = 20000;
 const u32 TEXTURE_COUNT = 200;
-const u32 TEXTURE_SIDE = 284;
+const u32 TEXTURE_SIDE = 250;
 const u32 NODES_PER_GROUP = 50;
 
 struct SImage
@@ -126,6 +126,7 @@ bool writeDocument(IrrlichtDevice* device, const std::vector<SImage>& images, co
 	manager->drop();
 	scene->setName("Benchmark");
 	scene::ISceneNode* group = manager->getRootSceneNode();
+	scene::IMesh* cube = manager->getGeometryCreator()->createCubeMesh();
 	for (u32 i = 0; i < NODE_COUNT; ++i)
 	{
 		const s32 id = s32(10 + i);
@@ -142,11 +143,14 @@ bool writeDocument(IrrlichtDevice* device, const std::vector<SImage>& images, co
 		scene::ISceneNode* node = CVindelNodeFactory::createNode(nodeType, group, manager, id, position);
 		if (!node)
 			continue;
+		if (scene::IMeshSceneNode* meshNode = dynamic_cast<scene::IMeshSceneNode*>(node))
+			meshNode->setMesh(cube);
 		node->setName(("node" + std::to_string(i)).c_str());
 		for (u32 m = 0; m < node->getMaterialCount(); ++m)
 			node->getMaterial(m).setTexture(0, textures[i % textures.size()]);
 		node->drop();
 	}
+	cube->drop();
 	CVindelDocument* document = new CVindelDocument(device, nullptr);
 	document->addScene(scene, -1);
 	document->setStartSceneIndex(0);
