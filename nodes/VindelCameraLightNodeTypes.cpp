@@ -8,6 +8,7 @@
 #include "nodes/CVindelCameraSceneNode.h"
 #include "nodes/CVindelDummyTransformationSceneNode.h"
 #include "nodes/CVindelLightSceneNode.h"
+#include "nodes/CVindelSkyBoxSceneNode.h"
 
 using namespace irr;
 
@@ -41,6 +42,12 @@ scene::ISceneNode* createBillboard(scene::ISceneNode* parent, scene::ISceneManag
 	                                     video::SColor(0xFFFFFFFF));
 }
 
+scene::ISceneNode* createSkyBox(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
+                                const core::vector3df&)
+{
+	return new CVindelSkyBoxSceneNode(parent, sceneManager, id);
+}
+
 scene::ISceneNode* createDummyTransformation(scene::ISceneNode* parent, scene::ISceneManager* sceneManager,
                                              s32 id, const core::vector3df&)
 {
@@ -53,5 +60,6 @@ void registerVindelCameraLightNodeTypes()
 	CVindelNodeFactory::registerNodeType(EVNT_CAMERA, &createCamera);
 	CVindelNodeFactory::registerNodeType(EVNT_LIGHT, &createLight);
 	CVindelNodeFactory::registerNodeType(EVNT_BILLBOARD, &createBillboard);
+	CVindelNodeFactory::registerNodeType(EVNT_SKY_BOX, &createSkyBox);
 	CVindelNodeFactory::registerNodeType(EVNT_DUMMY_TRANSFORMATION, &createDummyTransformation);
 }

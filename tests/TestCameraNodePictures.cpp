@@ -16,6 +16,8 @@
 #include "nodes/CVindelCameraSceneNode.h"
 #include "nodes/CVindelDummyTransformationSceneNode.h"
 #include "nodes/CVindelLightSceneNode.h"
+#include "nodes/CVindelSkyBoxSceneNode.h"
+#include "engine/CVindelVideoDriverExtras.h"
 #include "nodes/VindelTypeRegistration.h"
 #include "tests/DocumentTestSupport.h"
 #include "tests/PlayerTestSupport.h"
@@ -148,6 +150,86 @@ protected:
 
 class LightPictures : public CameraPictures
 {
+};
+
+//! A sky box of six one-coloured faces, each buffer on the side the sky box's own numbering gives it.
+class SkyBoxPictures : public CameraPictures
+{
+protected:
+	struct SFace
+	{
+		core::vector3df Normal, Across, Up;
+		video::SColor Colour;
+	};
+
+	static const SFace* faces()
+	{
+		static const SFace Faces[6] = {{core::vector3df(-1, 0, 0), core::vector3df(0, 0, 1),
+		                                core::vector3df(0, 1, 0), video::SColor(255, 255, 0, 0)},
+		                               {core::vector3df(0, 0, 1), core::vector3df(1, 0, 0),
+		                                core::vector3df(0, 1, 0), video::SColor(255, 0, 255, 0)},
+		                               {core::vector3df(1, 0, 0), core::vector3df(0, 0, 1),
+		                                core::vector3df(0, 1, 0), video::SColor(255, 0, 0, 255)},
+		                               {core::vector3df(0, 0, -1), core::vector3df(1, 0, 0),
+		                                core::vector3df(0, 1, 0), video::SColor(255, 255, 255, 0)},
+		                               {core::vector3df(0, 1, 0), core::vector3df(1, 0, 0),
+		                                core::vector3df(0, 0, 1), video::SColor(255, 0, 255, 255)},
+		                               {core::vector3df(0, -1, 0), core::vector3df(1, 0, 0),
+		                                core::vector3df(0, 0, 1), video::SColor(255, 255, 0, 255)}};
+		return Faces;
+	}
+
+	video::ITexture* makeTexture(u32 index, video::SColor colour)
+	{
+		video::IImage* image = Driver->createImage(video::ECF_A8R8G8B8, core::dimension2du(4, 4));
+		image->fill(colour);
+		video::ITexture* texture = Driver->addTexture(io::path("sky face ") + io::path(index), image);
+		image->drop();
+		return texture;
+	}
+
+	CVindelSkyBoxSceneNode* addSkyBox()
+	{
+		scene::SMesh* mesh = new scene::SMesh();
+		for (u32 i = 0; i < 6; ++i)
+		{
+			const SFace& face = faces()[i];
+			scene::SMeshBuffer* buffer = new scene::SMeshBuffer();
+			const f32 corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+			for (const auto& corner : corners)
+				buffer->Vertices.push_back(
+				    video::S3DVertex(face.Normal + face.Across * corner[0] + face.Up * corner[1],
+				                     -face.Normal, video::SColor(0xFFFFFFFF), core::vector2df(0.5f, 0.5f)));
+			for (u16 index : {0, 1, 2, 0, 2, 3})
+				buffer->Indices.push_back(index);
+			buffer->recalculateBoundingBox();
+			buffer->Material.Lighting = false;
+			buffer->Material.BackfaceCulling = false;
+			buffer->Material.ZWriteEnable = false;
+			buffer->Material.setTexture(0, makeTexture(i, face.Colour));
+			mesh->addMeshBuffer(buffer);
+			buffer->drop();
+		}
+		mesh->recalculateBoundingBox();
+		CVindelSkyBoxSceneNode* sky = new CVindelSkyBoxSceneNode(Smgr->getRootSceneNode(), Smgr, -1);
+		sky->setOwnedMesh(mesh);
+		mesh->drop();
+		sky->drop();
+		return sky;
+	}
+
+	//! True when the sampled pixels, corners included, all show the colour.
+	testing::AssertionResult fills(video::IImage* picture, video::SColor colour)
+	{
+		const s32 points[][2] = {{2, 2}, {157, 2}, {2, 117}, {157, 117}, {80, 60}, {40, 90}, {120, 30}};
+		for (const auto& point : points)
+		{
+			testing::AssertionResult near = colourNear(picture, point[0], point[1], colour);
+			if (!near)
+				return near;
+		}
+		return testing::AssertionSuccess();
+	}
 };
 } // namespace
 
@@ -326,6 +408,65 @@ TEST_P(LightPictures, APointLightBrightensALitMeshByItsRadius)
 		previous = brightness;
 	}
 }
+
+TEST_P(SkyBoxPictures, ASkyBoxFillsTheBackgroundAroundThePerspectiveCamera)
+{
+	addSkyBox();
+	addCube(Smgr->getRootSceneNode(), core::vector3df(5000.f, 200.f, -2950.f), WHITE);
+	CVindelCameraSceneNode* camera =
+	    addCamera(core::vector3df(0.f, 0.f, 0.f), core::vector3df(0.f, 0.f, 1.f));
+	Smgr->setActiveCamera(camera);
+	EXPECT_TRUE(fills(draw(), faces()[1].Colour)) << "looking along Z from the origin";
+
+	// Far from the node the box is still centred on the camera; solid geometry is drawn over it.
+	camera->setPosition(core::vector3df(5000.f, 200.f, -3000.f));
+	camera->setTarget(core::vector3df(5000.f, 200.f, -2950.f));
+	video::IImage* picture = draw();
+	EXPECT_TRUE(colourNear(picture, 80, 60, WHITE));
+	EXPECT_TRUE(colourNear(picture, 2, 2, faces()[1].Colour));
+	EXPECT_TRUE(colourNear(picture, 157, 117, faces()[1].Colour));
+	camera->setTarget(core::vector3df(4000.f, 200.f, -3000.f));
+	EXPECT_TRUE(fills(draw(), faces()[0].Colour)) << "looking along negative X";
+
+	CVindelVideoDriverExtras::get(Driver)->setSkyBoxDisabled(true);
+	EXPECT_TRUE(fills(draw(), BACKGROUND)) << "the driver's switch turns sky boxes off";
+	CVindelVideoDriverExtras::get(Driver)->setSkyBoxDisabled(false);
+	EXPECT_TRUE(fills(draw(), faces()[0].Colour));
+}
+
+TEST_P(SkyBoxPictures, AnOrthographicCameraSeesTheFaceItLooksAtOverTheWholeScreen)
+{
+	addSkyBox();
+	CVindelCameraSceneNode* camera =
+	    addCamera(core::vector3df(0.f, 0.f, 0.f), core::vector3df(0.f, 0.f, 1.f));
+	Smgr->setActiveCamera(camera);
+	core::matrix4 orthographic;
+	orthographic.buildProjectionMatrixOrthoLH(40.f, 30.f, 1.f, 3000.f);
+	struct SCase
+	{
+		core::vector3df Target, Up;
+		u32 Face;
+	};
+	const SCase cases[] = {{core::vector3df(-1.f, 0.2f, 0.f), core::vector3df(0.f, 1.f, 0.f), 0},
+	                       {core::vector3df(1.f, 0.f, -0.5f), core::vector3df(0.f, 1.f, 0.f), 2},
+	                       {core::vector3df(0.f, 1.f, 0.f), core::vector3df(0.f, 0.f, 1.f), 4},
+	                       {core::vector3df(0.2f, -1.f, 0.f), core::vector3df(0.f, 0.f, 1.f), 5},
+	                       {core::vector3df(0.f, 0.f, 1.f), core::vector3df(0.f, 1.f, 0.f), 1},
+	                       {core::vector3df(0.f, 0.3f, -1.f), core::vector3df(0.f, 1.f, 0.f), 3}};
+	for (const SCase& c : cases)
+	{
+		SCOPED_TRACE(c.Face);
+		camera->setTarget(c.Target);
+		camera->setUpVector(c.Up);
+		camera->setProjectionMatrix(orthographic, true);
+		EXPECT_TRUE(fills(draw(), faces()[c.Face].Colour));
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SkyBoxPictures,
+                         testing::Values(video::EDT_OPENGL, video::EDT_BURNINGSVIDEO),
+                         [](const testing::TestParamInfo<video::E_DRIVER_TYPE>& info)
+                         { return std::string(driverName(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LightPictures, testing::Values(video::EDT_OPENGL, video::EDT_BURNINGSVIDEO),
                          [](const testing::TestParamInfo<video::E_DRIVER_TYPE>& info)
