@@ -131,7 +131,13 @@ bool writeRegisteredTypes(const std::string& dir)
 		if (scene::ISceneNode* node = CVindelNodeFactory::createNode(type, root, manager, id++, position))
 			node->drop();
 	}
-	scene::ISceneNode* holder = manager->addEmptySceneNode(root, id);
+	// Behaviours need a node of a type the document knows, or the reader skips them.
+	scene::ISceneNode* holder =
+	    CVindelNodeFactory::createNode(EVNT_DUMMY_TRANSFORMATION, root, manager, id, core::vector3df());
+	if (holder)
+		holder->drop();
+	else
+		holder = manager->addEmptySceneNode(root, id);
 	for (s32 type = EVBT_FIRST; type <= EVBT_LAST; ++type)
 	{
 		scene::ISceneNodeAnimator* behaviour =
