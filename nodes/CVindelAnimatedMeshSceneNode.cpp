@@ -1,5 +1,7 @@
 #include "nodes/CVindelAnimatedMeshSceneNode.h"
 
+#include <cmath>
+
 #include <IAnimatedMeshMD2.h>
 #include <IAttributes.h>
 #include <IDummyTransformationSceneNode.h>
@@ -108,11 +110,12 @@ ISkinnedMesh* CVindelAnimatedMeshSceneNode::getSkinnedMesh() const
 
 s64 CVindelAnimatedMeshSceneNode::getLoopOffsetMs(f32 frame) const
 {
-	// Playing backwards runs from the end frame down, so the offset counts from there.
+	// Playing backwards runs from the end frame down, so the offset counts from there. Rounded, so
+	// that a frame set is the frame shown and not one millisecond short of it.
 	if (Speed > 0.f)
-		return s64((frame - f32(StartFrame)) / Speed);
+		return s64(floor(f64(frame - f32(StartFrame)) / f64(Speed) + 0.5));
 	if (Speed < 0.f)
-		return s64((f32(EndFrame) - frame) / -Speed);
+		return s64(floor(f64(f32(EndFrame) - frame) / f64(-Speed) + 0.5));
 	return 0;
 }
 
