@@ -5,6 +5,7 @@
 // Each group of classes registers its own types; a group joins this list when it lands.
 void registerVindelCameraLightNodeTypes();
 void registerVindelMeshNodeTypes();
+void registerVindelTriggerBehaviourTypes();
 
 namespace
 {
@@ -18,5 +19,6 @@ void registerVindelSystemTypes()
 	Registered = true;
 	registerVindelCameraLightNodeTypes();
 	registerVindelMeshNodeTypes();
+	registerVindelTriggerBehaviourTypes();
 	registerOrvActionTypes();
 }
