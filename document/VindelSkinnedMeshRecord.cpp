@@ -18,7 +18,21 @@ namespace
 {
 typedef ISkinnedMesh::SJoint SJoint;
 
-enum { FLAG_HAS_BOX = 1 };
+enum
+{
+	FLAG_HAS_BOX = 1,
+	//! Deeper joints become roots: the engine walks the joint tree recursively, and real skeletons
+	//! stay far below this.
+	MAX_JOINT_DEPTH = 512
+};
+
+//! The joints read so far and how deep each hangs, for the parent indices of later joints.
+struct SJointList
+{
+	core::array<SJoint*> Joints;
+	core::array<u32> Depths;
+	bool TooDeep = false;
+};
 
 //! A stored count: 0 or less reads nothing, and one larger than the chunk holds breaks the chunk.
 u32 readCount(CVindelDeserializer* reader, u32 elementSize)
@@ -110,15 +124,25 @@ void readKeys(CVindelDeserializer* reader, ISkinnedMesh* mesh, SJoint* joint)
 	}
 }
 
-void readJoint(CVindelDeserializer* reader, ISkinnedMesh* mesh, core::array<SJoint*>& joints)
+//! Only a joint read earlier can be the parent; anything else makes a root joint.
+SJoint* addJointUnder(ISkinnedMesh* mesh, SJointList& list, s32 parent)
+{
+	const bool known = parent >= 0 && parent < s32(list.Joints.size());
+	const u32 depth = known ? list.Depths[u32(parent)] + 1 : 0;
+	const bool tooDeep = depth > MAX_JOINT_DEPTH;
+	list.TooDeep = list.TooDeep || tooDeep;
+	SJoint* joint = mesh->addJoint(known && !tooDeep ? list.Joints[u32(parent)] : nullptr);
+	list.Joints.push_back(joint);
+	list.Depths.push_back(tooDeep ? 0 : depth);
+	return joint;
+}
+
+void readJoint(CVindelDeserializer* reader, ISkinnedMesh* mesh, SJointList& joints)
 {
 	const core::stringc name = reader->readString();
 	const core::matrix4 local = reader->readMatrix();
 	const core::matrix4 globalInverse = reader->readMatrix();
-	// Only a joint read earlier can be the parent; anything else makes a root joint.
-	const s32 parent = reader->readS32();
-	SJoint* joint = mesh->addJoint(parent >= 0 && parent < s32(joints.size()) ? joints[u32(parent)] : nullptr);
-	joints.push_back(joint);
+	SJoint* joint = addJointUnder(mesh, joints, reader->readS32());
 	joint->Name = name;
 	joint->LocalMatrix = local;
 	joint->GlobalInversedMatrix = globalInverse;
@@ -175,7 +199,7 @@ bool removeDanglingReferences(ISkinnedMesh* mesh)
 
 void readChildren(CVindelDeserializer* reader, CVindelSkinnedMesh* mesh, long end)
 {
-	core::array<SJoint*> joints;
+	SJointList joints;
 	while (!reader->isAtEnd() && reader->getPosition() < end)
 	{
 		const u16 tag = reader->readChunkHeader();
@@ -189,6 +213,8 @@ void readChildren(CVindelDeserializer* reader, CVindelSkinnedMesh* mesh, long en
 		}
 		reader->seek(childEnd);
 	}
+	if (joints.TooDeep)
+		reader->logWarning("Made skinned mesh joints nested deeper than 512 levels root joints");
 }
 
 struct SJointOrder

@@ -491,6 +491,33 @@ TEST_F(AnimatedMeshes, ACloneCopiesTheSettingsAndItsDummyEntriesFollowTheCopiedC
 	EXPECT_NE(copy->getJointDummy(0), dummy);
 }
 
+TEST_F(AnimatedMeshes, SetMeshTakesTheFramesMaterialsAndBoxOfTheMeshAndTheSpeedOfASkinnedOne)
+{
+	CVindelAnimatedMeshSceneNode* loaded = loadWalker();
+	ASSERT_NE(loaded, nullptr);
+	scene::IAnimatedMesh* walker = loaded->getMesh();
+	CVindelAnimatedMeshSceneNode* node = new CVindelAnimatedMeshSceneNode(Smgr->getRootSceneNode(), Smgr, 81);
+	node->drop();
+	EXPECT_FLOAT_EQ(node->getAnimationSpeed(), 250.f);
+	node->setMesh(walker);
+	EXPECT_EQ(node->getStartFrame(), 0);
+	EXPECT_EQ(node->getEndFrame(), 30);
+	EXPECT_FLOAT_EQ(node->getAnimationSpeed(), 25.f);
+	ASSERT_EQ(node->getMaterialCount(), 1u);
+	EXPECT_FALSE(node->getMaterial(0).Lighting);
+	EXPECT_EQ(node->getBoundingBox(), walker->getMesh(0)->getBoundingBox());
+
+	CCountingMesh* other = new CCountingMesh();
+	node->setMesh(other);
+	EXPECT_EQ(node->getEndFrame(), 9);
+	EXPECT_FLOAT_EQ(node->getAnimationSpeed(), 25.f);
+	EXPECT_EQ(node->getMaterialCount(), 0u);
+	EXPECT_EQ(node->getJointCount(), 0u);
+	node->setMesh(nullptr);
+	EXPECT_EQ(other->getReferenceCount(), 1);
+	other->drop();
+}
+
 TEST_F(AnimatedMeshes, AMeshThatIsNotSkinnedIsAskedForAFrameOnlyWhenTheFrameMoves)
 {
 	CVindelAnimatedMeshSceneNode* node = new CVindelAnimatedMeshSceneNode(Smgr->getRootSceneNode(), Smgr, 80);

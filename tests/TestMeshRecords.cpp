@@ -571,3 +571,28 @@ TEST_F(MeshRecords, ASkinnedMeshWrittenAndReadAgainIsTheSameMesh)
 	for (u32 v = 0; v < 4; ++v)
 		EXPECT_TRUE(second->getMeshBuffer(0)->getPosition(v).equals(first->getMeshBuffer(0)->getPosition(v)));
 }
+
+TEST_F(MeshRecords, JointsNestedTooDeepForTheEnginesJointWalksBecomeRoots)
+{
+	CVindelSerializer record;
+	writeSkinnedHeader(record, 25.f, nullptr);
+	for (s32 i = 0; i < 600; ++i)
+	{
+		SJointData joint;
+		joint.Name = "link";
+		joint.Parent = i - 1;
+		joint.Positions = {{0.f, 0.f, 0.f, 0.f}, {2.f, 0.f, 0.01f, 0.f}};
+		writeJointChunk(record, joint);
+	}
+	CVindelSkinnedMesh* mesh = loadSkinnedMesh(bytesOf(record));
+	ASSERT_NE(mesh, nullptr);
+	const core::array<scene::ISkinnedMesh::SJoint*>& joints = mesh->getAllJoints();
+	ASSERT_EQ(joints.size(), 600u);
+	ASSERT_EQ(joints[511]->Children.size(), 1u);
+	EXPECT_EQ(joints[511]->Children[0], joints[512]);
+	EXPECT_TRUE(joints[512]->Children.empty());
+	ASSERT_EQ(joints[513]->Children.size(), 1u);
+	EXPECT_EQ(Log.count("deeper than 512 levels"), 1u);
+	mesh->animateMesh(1.f, 1.f);
+	mesh->skinMesh();
+}
