@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 #include <pthread.h>
 
@@ -20,10 +21,17 @@
 #include <irrlicht.h>
 
 #include "platform/IOrvSoundEngine.h"
+#include "scripting/CScriptArgumentLists.h"
 #include "scripting/ScriptFunctions.h"
 #include "scripting/ScriptPreludes.h"
 #include "scripting/ScriptValueConversion.h"
 #include "scripting/SpidermonkeyProcess.h"
+
+// GCC 12 takes SpiderMonkey's rooting, a stack object linked into the context while it is in
+// scope, for a dangling pointer.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 
 using namespace irr;
 
@@ -92,7 +100,8 @@ CSpidermonkeyScriptEngine::CSpidermonkeyScriptEngine(IrrlichtDevice* device, IOr
 	: Device(device), FileSystem(device ? device->getFileSystem() : nullptr),
 	  VideoDriver(device ? device->getVideoDriver() : nullptr), SceneManagerOverride(nullptr),
 	  SoundEngine(soundEngine), PrintResults(printResults), InstanceCounter(-1), HoldsSpidermonkey(false),
-	  Context(nullptr), Roots(nullptr), CurrentCall(nullptr), EntryDepth(0)
+	  Context(nullptr), Roots(nullptr), ArgumentLists(new CScriptArgumentLists(FileSystem, VideoDriver)),
+	  CurrentCall(nullptr), EntryDepth(0)
 {
 	if (SoundEngine)
 		SoundEngine->grab();
@@ -127,6 +136,7 @@ CSpidermonkeyScriptEngine::~CSpidermonkeyScriptEngine()
 	}
 	if (HoldsSpidermonkey)
 		releaseSpidermonkeyContext();
+	delete ArgumentLists;
 }
 
 // ---------------------------------------------------------------- set-up
@@ -396,45 +406,98 @@ bool CSpidermonkeyScriptEngine::dispatchNative(JSContext* context, unsigned argc
 	return true;
 }
 
+namespace
+{
+//! The converted arguments of one call: on the stack for the usual few, on the heap beyond.
+class CConvertedArguments
+{
+public:
+	explicit CConvertedArguments(u32 count)
+		: Count(count), Values(count > LOCAL_COUNT ? new SScriptArgument[count] : reinterpret_cast<SScriptArgument*>(Local))
+	{
+		if (count <= LOCAL_COUNT)
+			for (u32 i = 0; i < count; ++i)
+				new (&Values[i]) SScriptArgument();
+	}
+	~CConvertedArguments()
+	{
+		if (Count > LOCAL_COUNT)
+		{
+			delete[] Values;
+			return;
+		}
+		for (u32 i = 0; i < Count; ++i)
+			Values[i].~SScriptArgument();
+	}
+	CConvertedArguments(const CConvertedArguments&) = delete;
+	CConvertedArguments& operator=(const CConvertedArguments&) = delete;
+
+	SScriptArgument& operator[](u32 index) { return Values[index]; }
+	const SScriptArgument* values() const { return Values; }
+
+private:
+	enum { LOCAL_COUNT = 8 };
+	u32 Count;
+	SScriptArgument* Values;
+	alignas(SScriptArgument) unsigned char Local[LOCAL_COUNT * sizeof(SScriptArgument)];
+};
+} // namespace
+
 io::IAttributes* CSpidermonkeyScriptEngine::getArguments()
 {
-	if (!FileSystem)
-		return nullptr;
-	io::IAttributes* attributes = FileSystem->createEmptyAttributes(VideoDriver);
-	if (!CurrentCall)
-		return attributes;
+	const u32 count = CurrentCall ? CurrentCall->length() : 0;
+	// Conversion may run script (property getters), which may call natives of its own: the
+	// values live on this frame until the list is filled.
+	CConvertedArguments values(count);
 	JS::CallArgs* call = CurrentCall;
-	for (unsigned i = 0; i < call->length(); ++i)
-		appendArgument(call->get(i), attributes);
-	return attributes;
+	for (u32 i = 0; i < count; ++i)
+		convertArgument(call->get(i), values[i]);
+	return ArgumentLists->createList(values.values(), count);
 }
 
-void CSpidermonkeyScriptEngine::appendArgument(const JS::Value& value, io::IAttributes* attributes)
+void CSpidermonkeyScriptEngine::convertArgument(const JS::Value& value, SScriptArgument& argument)
 {
+	argument.Type = io::EAT_INT;
 	if (value.isInt32())
-		return attributes->addInt("", value.toInt32());
-	if (value.isDouble())
 	{
-		s32 integer = 0;
-		if (isIntegralScriptNumber(value.toDouble(), integer))
-			return attributes->addInt("", integer);
-		return attributes->addFloat("", f32(value.toDouble()));
+		argument.Int = value.toInt32();
 	}
-	if (value.isString())
+	else if (value.isDouble())
 	{
-		std::string bytes;
-		copyStringBytes(Context, value.toString(), bytes);
-		return attributes->addString("", bytes.c_str());
+		if (!isIntegralScriptNumber(value.toDouble(), argument.Int))
+		{
+			argument.Type = io::EAT_FLOAT;
+			argument.Float = f32(value.toDouble());
+		}
 	}
-	if (value.isBoolean())
-		return attributes->addBool("", value.toBoolean());
-	if (!value.isObject() || JS::IsCallable(&value.toObject()))
-		return attributes->addInt("", 0);
+	else if (value.isString())
+	{
+		argument.Type = io::EAT_STRING;
+		copyStringBytes(Context, value.toString(), argument.Text);
+	}
+	else if (value.isBoolean())
+	{
+		argument.Type = io::EAT_BOOL;
+		argument.Bool = value.toBoolean();
+	}
+	else if (value.isObject() && !JS::IsCallable(&value.toObject()))
+	{
+		convertObjectArgument(value, argument);
+	}
+}
+
+void CSpidermonkeyScriptEngine::convertObjectArgument(const JS::Value& value, SScriptArgument& argument)
+{
 	JS::RootedObject object(Context, &value.toObject());
 	if (isSceneNodeObject(object))
-		return attributes->addUserPointer("", getSceneNodeOfObject(object));
-	f32 coordinates[3] = {0.f, 0.f, 0.f};
+	{
+		argument.Type = io::EAT_USER_POINTER;
+		argument.Pointer = getSceneNodeOfObject(object);
+		return;
+	}
+	argument.Type = io::EAT_VECTOR3D;
 	const jsid ids[3] = {Roots->X, Roots->Y, Roots->Z};
+	f32 coordinates[3] = {0.f, 0.f, 0.f};
 	JS::RootedValue coordinate(Context);
 	for (u32 i = 0; i < 3; ++i)
 	{
@@ -448,7 +511,7 @@ void CSpidermonkeyScriptEngine::appendArgument(const JS::Value& value, io::IAttr
 		}
 		coordinates[i] = f32(number);
 	}
-	attributes->addVector3d("", core::vector3df(coordinates[0], coordinates[1], coordinates[2]));
+	argument.Vector.set(coordinates[0], coordinates[1], coordinates[2]);
 }
 
 bool CSpidermonkeyScriptEngine::getArgumentBytes(u32 index, std::string& bytes)

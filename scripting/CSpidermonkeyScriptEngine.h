@@ -20,6 +20,8 @@ namespace io { class IFileSystem; }
 namespace video { class IVideoDriver; }
 }
 class IOrvSoundEngine;
+class CScriptArgumentLists;
+struct SScriptArgument;
 struct SSpidermonkeyRoots;
 
 //! The JavaScript engine on SpiderMonkey: one context, one global object, every script in one
@@ -87,7 +89,8 @@ private:
 	void reportPendingException();
 	void logScriptError(const irr::c8* fileName, irr::u32 line, const irr::c8* message);
 	void setReturnValue(const JS::Value& value);
-	void appendArgument(const JS::Value& value, irr::io::IAttributes* attributes);
+	void convertArgument(const JS::Value& value, SScriptArgument& argument);
+	void convertObjectArgument(const JS::Value& value, SScriptArgument& argument);
 
 	static bool dispatchNative(JSContext* context, unsigned argc, JS::Value* vp);
 	static void reportWarning(JSContext* context, JSErrorReport* report);
@@ -104,6 +107,7 @@ private:
 	JSContext* Context;
 	SSpidermonkeyRoots* Roots;
 	irr::core::array<OrvScriptNativeHandler> NativeHandlers;
+	CScriptArgumentLists* ArgumentLists;
 	//! The running native's arguments and return slot; none between natives.
 	JS::CallArgs* CurrentCall;
 	//! Nesting of evaluations and calls; queued promise jobs run when the outermost one ends.

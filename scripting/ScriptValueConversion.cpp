@@ -37,7 +37,8 @@ scene::ISceneNode* getSceneNodeOfObject(JSObject* object)
 
 bool isIntegralScriptNumber(double number, s32& value)
 {
-	if (!(std::fabs(std::fmod(number, 1.0)) < FRACTION_TOLERANCE))
+	// number - trunc(number) is exactly fmod(number, 1), without the division.
+	if (!(std::fabs(number - std::trunc(number)) < FRACTION_TOLERANCE))
 		return false;
 	const s32 converted = JS::ToInt32(number);
 	if (!(std::fabs(double(converted) - number) <= INTEGER_TOLERANCE))

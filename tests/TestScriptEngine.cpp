@@ -43,6 +43,25 @@ void outer(IScriptEngine* engine)
 	engine->setReturnValueInt(n + 1);
 }
 
+io::IAttributes* KeptList = nullptr;
+
+//! Keeps its argument list past the call.
+void keepArguments(IScriptEngine* engine)
+{
+	if (KeptList)
+		KeptList->drop();
+	KeptList = engine->getArguments();
+}
+
+//! Changes its list before dropping it, as a careless native might.
+void spoilArguments(IScriptEngine* engine)
+{
+	io::IAttributes* arguments = engine->getArguments();
+	arguments->setAttribute(0, 99);
+	arguments->addString("extra", "x");
+	arguments->drop();
+}
+
 s32 NextRequestId = 0;
 void fakeRequest(IScriptEngine* engine) { engine->setReturnValueInt(++NextRequestId); }
 
@@ -285,6 +304,29 @@ TEST_F(ScriptEngine, NestedNativesEachKeepTheirOwnCallFrame)
 	ASSERT_NE(arguments, nullptr);
 	EXPECT_EQ(arguments->getAttributeCount(), 0u);
 	arguments->drop();
+}
+
+TEST_F(ScriptEngine, ArgumentListsAreFreshForEveryCall)
+{
+	Engine->registerFunction(&keepArguments, "keep");
+	Engine->registerFunction(&spoilArguments, "spoil");
+	run("keep(1, 'one'); record(2, 'two'); keep(3, 'three');");
+	ASSERT_NE(KeptList, nullptr);
+	EXPECT_EQ(KeptList->getAttributeAsInt(0), 3);
+	EXPECT_STREQ(KeptList->getAttributeAsString(1).c_str(), "three");
+	// A list kept by one native is never handed to the next.
+	run("record(4, 'four');");
+	EXPECT_EQ(KeptList->getAttributeAsInt(0), 3);
+	EXPECT_EQ(RecordedCalls.back()[0].Int, 4);
+	KeptList->drop();
+	KeptList = nullptr;
+
+	run("spoil(5); record(6); spoil(7, 'x'); record(8, 'y'); record(9);");
+	ASSERT_EQ(RecordedCalls.size(), 4u);
+	EXPECT_EQ(RecordedCalls[2].size(), 2u);
+	EXPECT_EQ(RecordedCalls[2][1].String, "y");
+	ASSERT_EQ(RecordedCalls[3].size(), 1u);
+	EXPECT_EQ(RecordedCalls[3][0].Int, 9);
 }
 
 TEST_F(ScriptEngine, Vector3dPrelude)

@@ -1,0 +1,160 @@
+// Cost of script natives and of the per-frame event call, side by side with bare SpiderMonkey in
+// the same context: an empty JSNative, a JSNative doing a typical native's work by hand, and the
+// same function called by name without the engine around it.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jsapi.h>
+#include <js/CallAndConstruct.h>
+#include <js/Conversions.h>
+#include <js/PropertyAndElement.h>
+
+#include <irrlicht.h>
+
+#include "scripting/CScriptArguments.h"
+#include "scripting/CSpidermonkeyScriptEngine.h"
+#include "scripting/ScriptPreludes.h"
+
+using namespace irr;
+
+namespace
+{
+const int NATIVE_CALLS = 1000000;
+const int FRAME_CALLS = 100000;
+const int ROUNDS = 5;
+
+scene::ISceneNode* BenchNode = nullptr;
+volatile s32 Sink = 0;
+
+bool bareEmpty(JSContext* context, unsigned argc, JS::Value* vp)
+{
+	JS::CallArgsFromVp(argc, vp).rval().setUndefined();
+	return true;
+}
+
+//! A typical native by hand: a node and three numbers in, an integer out.
+bool bareTypical(JSContext* context, unsigned argc, JS::Value* vp)
+{
+	JS::CallArgs call = JS::CallArgsFromVp(argc, vp);
+	double numbers[3] = {0, 0, 0};
+	for (unsigned i = 1; i < 4 && i < call.length(); ++i)
+		if (!JS::ToNumber(context, call[i], &numbers[i - 1]))
+			return false;
+	Sink = s32(numbers[0] + numbers[1] + numbers[2]) + (call.get(0).isObject() ? 1 : 0);
+	call.rval().setInt32(Sink);
+	return true;
+}
+
+void engineEmpty(IScriptEngine* engine) {}
+
+//! The same work through the engine: arguments as attributes, one result.
+void engineTypical(IScriptEngine* engine)
+{
+	CScriptArguments arguments(engine);
+	if (arguments.count() != 4 || arguments.type(0) != io::EAT_USER_POINTER)
+		return;
+	Sink = s32(arguments.getFloat(1) + arguments.getFloat(2) + arguments.getFloat(3)) + 1;
+	engine->setReturnValueInt(Sink);
+}
+
+void makeNode(IScriptEngine* engine) { engine->setReturnValueSceneNode(BenchNode); }
+
+double nowNs()
+{
+	return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+		std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+double median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	return values[values.size() / 2];
+}
+
+//! Nanoseconds per call of a script loop calling function with the arguments, minus the empty loop.
+double timeScriptLoop(CSpidermonkeyScriptEngine* engine, const std::string& call, double loopCost)
+{
+	const std::string code = "for (var i = 0; i < " + std::to_string(NATIVE_CALLS) + "; ++i) " + call + ";";
+	std::vector<double> samples;
+	for (int round = 0; round < ROUNDS; ++round)
+	{
+		const double start = nowNs();
+		engine->executeCode(code.c_str(), "bench");
+		samples.push_back((nowNs() - start) / NATIVE_CALLS - loopCost);
+	}
+	return median(samples);
+}
+
+template <typename CALL>
+double timeCalls(CALL call)
+{
+	std::vector<double> samples;
+	for (int round = 0; round < ROUNDS; ++round)
+	{
+		const double start = nowNs();
+		for (int i = 0; i < FRAME_CALLS; ++i)
+			call();
+		samples.push_back((nowNs() - start) / FRAME_CALLS);
+	}
+	return median(samples);
+}
+
+void printRow(const c8* what, double ns, double baseline)
+{
+	printf("  %-52s %9.1f ns  %6.2fx\n", what, ns, baseline > 0 ? ns / baseline : 0.0);
+}
+} // namespace
+
+int main()
+{
+	IrrlichtDevice* device = createDevice(video::EDT_NULL);
+	if (!device)
+		return 1;
+	device->getLogger()->setLogLevel(ELL_WARNING);
+	BenchNode = device->getSceneManager()->addEmptySceneNode();
+	CSpidermonkeyScriptEngine* engine = new CSpidermonkeyScriptEngine(device, nullptr, true, false);
+	if (!engine->isReady())
+		return 1;
+	JSContext* context = engine->getContext();
+	JS::RootedObject global(context, engine->getGlobalObject());
+	JS_DefineFunction(context, global, "bareEmpty", &bareEmpty, 0, 0);
+	JS_DefineFunction(context, global, "bareTypical", &bareTypical, 0, 0);
+	engine->registerFunction(&engineEmpty, "engineEmpty");
+	engine->registerFunction(&engineTypical, "engineTypical");
+	engine->registerFunction(&makeNode, "makeNode");
+	engine->executeCode("var node = makeNode(); var x = 1.5;", "bench");
+
+	const double loop = timeScriptLoop(engine, "x = x", 0.0);
+	const double bareEmptyNs = timeScriptLoop(engine, "bareEmpty()", loop);
+	const double bareTypicalNs = timeScriptLoop(engine, "bareTypical(node, x, 2, 3.25)", loop);
+	const double engineEmptyNs = timeScriptLoop(engine, "engineEmpty()", loop);
+	const double engineTypicalNs = timeScriptLoop(engine, "engineTypical(node, x, 2, 3.25)", loop);
+
+	printf("One native call from script (median of %d rounds of %d calls, empty loop subtracted)\n", ROUNDS,
+		NATIVE_CALLS);
+	printRow("bare SpiderMonkey: empty JSNative", bareEmptyNs, bareEmptyNs);
+	printRow("bare SpiderMonkey: typical work by hand", bareTypicalNs, bareEmptyNs);
+	printRow("engine dispatcher: empty handler", engineEmptyNs, bareEmptyNs);
+	printRow("engine dispatcher: typical native (node, 3 numbers)", engineTypicalNs, bareEmptyNs);
+
+	engine->executeCode(FRAME_EVENTS_PRELUDE, "bench");
+	engine->executeCode("var frames = 0; for (var i = 0; i < 10; ++i) orvRegisterOnFrameEvent(function() { ++frames; });",
+		"bench");
+	const double engineFrameNs = timeCalls([&]() { engine->callFunction("orvInternalCallFrameEventFunctions"); });
+	const double bareFrameNs = timeCalls([&]() {
+		JS::RootedValue result(context);
+		JS_CallFunctionName(context, global, "orvInternalCallFrameEventFunctions", JS::HandleValueArray::empty(),
+			&result);
+	});
+	printf("Frame-event call with ten registered frame functions (median of %d rounds of %d calls)\n", ROUNDS,
+		FRAME_CALLS);
+	printRow("bare SpiderMonkey: JS_CallFunctionName", bareFrameNs, bareFrameNs);
+	printRow("engine: callFunction", engineFrameNs, bareFrameNs);
+
+	engine->drop();
+	device->drop();
+	return 0;
+}
