@@ -1,0 +1,390 @@
+#include "tools/COrvPackNodeBuilder.h"
+
+#include <IAnimatedMeshSceneNode.h>
+#include <IAttributes.h>
+#include <IDummyTransformationSceneNode.h>
+#include <IFileSystem.h>
+#include <IMeshSceneNode.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+#include <SMesh.h>
+
+#include <cctype>
+#include <set>
+
+#include "document/CVindelNodeFactory.h"
+#include "engine/VindelNodeTypes.h"
+#include "nodes/CVindelMeshSceneNode.h"
+#include "tools/COrvPackAttributes.h"
+#include "tools/COrvPackEmbeddedFiles.h"
+#include "tools/COrvPackJsonReader.h"
+#include "tools/COrvPackMeshImporter.h"
+#include "tools/COrvPackReporter.h"
+#include "tools/COrvPackSkyBoxMesh.h"
+
+using namespace irr;
+
+namespace
+{
+// The player's reader refuses chunks nested deeper than 256; a node level costs one chunk and
+// the chunks around and inside a node take a few more.
+const u32 MAX_NODE_DEPTH = 200;
+
+const u32 NODE_TYPES[] = {EVNT_MESH,    EVNT_ANIMATED_MESH, EVNT_CAMERA,          EVNT_LIGHT,
+                          EVNT_BILLBOARD, EVNT_SKY_BOX,     EVNT_DUMMY_TRANSFORMATION, EVNT_TERRAIN,
+                          EVNT_WATER,   EVNT_PARTICLE_SYSTEM, EVNT_PATH,          EVNT_HOTSPOT,
+                          EVNT_2D_OVERLAY, EVNT_2D_MOBILE_INPUT, EVNT_3D_SOUND};
+
+bool isAttributeKey(const std::string& key)
+{
+	return !key.empty() && isupper(static_cast<unsigned char>(key[0]));
+}
+
+std::string typeCode(u32 type)
+{
+	const char code[5] = {char(type & 0xFF), char((type >> 8) & 0xFF), char((type >> 16) & 0xFF),
+	                      char((type >> 24) & 0xFF), 0};
+	return code;
+}
+
+std::string listRegisteredTypes()
+{
+	std::string text;
+	for (const u32 type : NODE_TYPES)
+		if (CVindelNodeFactory::isRegistered(type))
+			text += (text.empty() ? "" : ", ") + typeCode(type) + " (" + getVindelNodeTypeName(type) + ")";
+	return text;
+}
+
+std::string listAttributeNames(io::IAttributes* first, io::IAttributes* second)
+{
+	std::set<std::string> seen;
+	std::string text;
+	for (io::IAttributes* attributes : {first, second})
+	{
+		for (u32 i = 0; i < attributes->getAttributeCount(); ++i)
+		{
+			const std::string name = attributes->getAttributeName(s32(i));
+			if (seen.insert(name).second)
+				text += (text.empty() ? "" : ", ") + name;
+		}
+	}
+	return text;
+}
+
+std::string getClassName(scene::ISceneNode* node)
+{
+	const c8* name = getVindelNodeTypeName(u32(node->getType()));
+	return name ? name : "the node";
+}
+
+void removeKeys(std::vector<std::string>& remaining, const std::vector<std::string>& applied)
+{
+	std::vector<std::string> kept;
+	for (const std::string& key : remaining)
+	{
+		bool done = false;
+		for (const std::string& other : applied)
+			done = done || key == other;
+		if (!done)
+			kept.push_back(key);
+	}
+	remaining.swap(kept);
+}
+} // namespace
+
+COrvPackNodeBuilder::COrvPackNodeBuilder(COrvPackJsonReader& reader, COrvPackAttributes& attributes,
+                                         COrvPackMeshImporter& meshes, const COrvPackEmbeddedFiles& files,
+                                         IrrlichtDevice* device)
+    : Reader(reader), Attributes(attributes), Meshes(meshes), Files(files), Device(device)
+{
+}
+
+bool COrvPackNodeBuilder::buildNodes(const OrvPackJson& nodes, scene::ISceneNode* parent, const std::string& path)
+{
+	return buildNodes(nodes, parent, path, 0);
+}
+
+bool COrvPackNodeBuilder::buildNodes(const OrvPackJson& nodes, scene::ISceneNode* parent, const std::string& path,
+                                     u32 depth)
+{
+	if (!Reader.expectArray(nodes, path))
+		return false;
+	if (depth >= MAX_NODE_DEPTH)
+		return Reader.getReporter().fail(path, "nodes nest deeper than " + std::to_string(MAX_NODE_DEPTH) +
+		                                           " levels, which the player does not read");
+	for (std::size_t i = 0; i < nodes.size(); ++i)
+		if (!buildNode(nodes[i], parent, COrvPackReporter::element(path, i), depth))
+			return false;
+	return true;
+}
+
+bool COrvPackNodeBuilder::buildNode(const OrvPackJson& description, scene::ISceneNode* parent,
+                                    const std::string& path, u32 depth)
+{
+	u32 type = 0;
+	if (!Reader.expectObject(description, path) || !readType(description, path, type))
+		return false;
+	// Id and position come with the attributes; the constructor only needs placeholders.
+	scene::ISceneNode* node =
+	    CVindelNodeFactory::createNode(type, parent, parent->getSceneManager(), -1, core::vector3df(0.f, 0.f, 0.f));
+	if (!node)
+		return Reader.getReporter().fail(path, "a node of type " + typeCode(type) + " could not be made");
+	if (node->getParent() != parent)
+		parent->addChild(node);
+	++NodeCount;
+	const bool built = checkStructureKeys(description, node, path) && fillNode(node, description, path, depth);
+	node->drop();
+	return built;
+}
+
+bool COrvPackNodeBuilder::readType(const OrvPackJson& description, const std::string& path, u32& type)
+{
+	const std::string typePath = COrvPackReporter::member(path, "type");
+	std::string name;
+	if (!description.contains("type"))
+		return Reader.getReporter().fail(path, "needs \"type\", one of " + listRegisteredTypes());
+	if (!Reader.readName(description["type"], typePath, name))
+		return false;
+	type = 0;
+	for (const u32 known : NODE_TYPES)
+		if (name == typeCode(known) || name == getVindelNodeTypeName(known))
+			type = known;
+	if (!type)
+		return Reader.getReporter().fail(typePath, "\"" + name + "\" is no node type; this player builds " +
+		                                               listRegisteredTypes());
+	if (!CVindelNodeFactory::isRegistered(type))
+		return Reader.getReporter().fail(typePath, typeCode(type) + " (" + getVindelNodeTypeName(type) +
+		                                               ") is not built into this player; it builds " +
+		                                               listRegisteredTypes());
+	return true;
+}
+
+bool COrvPackNodeBuilder::checkStructureKeys(const OrvPackJson& description, scene::ISceneNode* node,
+                                             const std::string& path)
+{
+	std::vector<std::string> known = {"type", "children", "materials"};
+	if (u32(node->getType()) == EVNT_SKY_BOX)
+		known.push_back("faces");
+	if (dynamic_cast<scene::IDummyTransformationSceneNode*>(node))
+		known.push_back("transformation");
+	for (const auto& item : description.items())
+	{
+		if (isAttributeKey(item.key()))
+			continue;
+		bool found = false;
+		for (const std::string& name : known)
+			found = found || item.key() == name;
+		if (!found)
+		{
+			std::string list;
+			for (const std::string& name : known)
+				list += (list.empty() ? "" : ", ") + name;
+			return Reader.getReporter().fail(COrvPackReporter::member(path, item.key()),
+			                                 "unknown key; attributes begin with a capital letter, and the "
+			                                 "other keys of this node are " + list);
+		}
+	}
+	return true;
+}
+
+bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& description, const std::string& path,
+                                   u32 depth)
+{
+	if (!prepareMesh(node, description, path) || !applyAttributes(node, description, path))
+		return false;
+	if (description.contains("faces") &&
+	    !applySkyFaces(node, description["faces"], COrvPackReporter::member(path, "faces")))
+		return false;
+	if (!applyTransformation(node, description, path))
+		return false;
+	if (description.contains("materials") &&
+	    !applyMaterials(node, description["materials"], COrvPackReporter::member(path, "materials")))
+		return false;
+	if (!description.contains("children"))
+		return true;
+	return buildNodes(description["children"], node, COrvPackReporter::member(path, "children"), depth + 1);
+}
+
+bool COrvPackNodeBuilder::prepareMesh(scene::ISceneNode* node, const OrvPackJson& description, const std::string& path)
+{
+	if (!description.contains("Mesh") || !description["Mesh"].is_string())
+		return true;
+	const std::string name = description["Mesh"].get<std::string>();
+	const std::string meshPath = COrvPackReporter::member(path, "Mesh");
+	if (name.empty())
+		return true;
+	if (dynamic_cast<scene::IAnimatedMeshSceneNode*>(node))
+	{
+		if (Meshes.findAnimatedMesh(name))
+			return true;
+		return Reader.getReporter().fail(meshPath, "no animated mesh named \"" + name +
+		                                               "\" is declared under \"meshes\"");
+	}
+	if (dynamic_cast<scene::IMeshSceneNode*>(node))
+		return Meshes.importStaticMesh(name, meshPath);
+	return true;
+}
+
+io::IAttributes* COrvPackNodeBuilder::createNodeAttributes(scene::ISceneNode* node, bool editor) const
+{
+	io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes(Device->getVideoDriver());
+	io::SAttributeReadWriteOptions options;
+	options.Flags = editor ? CVindelMeshSceneNode::EDITOR_ATTRIBUTE_FLAG : 0;
+	node->serializeAttributes(attributes, &options);
+	return attributes;
+}
+
+bool COrvPackNodeBuilder::applyAttributes(scene::ISceneNode* node, const OrvPackJson& description,
+                                          const std::string& path)
+{
+	std::vector<std::string> remaining;
+	for (const auto& item : description.items())
+		if (isAttributeKey(item.key()))
+			remaining.push_back(item.key());
+	while (!remaining.empty())
+		if (!applyAttributeRound(node, remaining, description, path))
+			return false;
+	return true;
+}
+
+bool COrvPackNodeBuilder::applyAttributeRound(scene::ISceneNode* node, std::vector<std::string>& remaining,
+                                              const OrvPackJson& description, const std::string& path)
+{
+	io::IAttributes* player = createNodeAttributes(node, false);
+	io::IAttributes* editor = createNodeAttributes(node, true);
+	std::vector<std::string> playerKeys, editorKeys;
+	for (const std::string& key : remaining)
+	{
+		if (player->existsAttribute(key.c_str()))
+			playerKeys.push_back(key);
+		else if (editor->existsAttribute(key.c_str()))
+			editorKeys.push_back(key);
+	}
+	bool applied = false;
+	if (!editorKeys.empty())
+		applied = deserialize(node, editorKeys, editor, true, description, path);
+	else if (!playerKeys.empty())
+		applied = deserialize(node, playerKeys, player, false, description, path);
+	else
+		Reader.getReporter().fail(COrvPackReporter::member(path, remaining.front()),
+		                          getClassName(node) + " has no attribute of that name here (its attributes: " +
+		                              listAttributeNames(player, editor) + ")");
+	removeKeys(remaining, editorKeys.empty() ? playerKeys : editorKeys);
+	player->drop();
+	editor->drop();
+	return applied;
+}
+
+bool COrvPackNodeBuilder::deserialize(scene::ISceneNode* node, const std::vector<std::string>& keys,
+                                      io::IAttributes* known, bool editor, const OrvPackJson& description,
+                                      const std::string& path)
+{
+	io::SAttributeReadWriteOptions options;
+	options.Flags = editor ? CVindelMeshSceneNode::EDITOR_ATTRIBUTE_FLAG : 0;
+	// The engine's node base reads its attributes whether they are there or not, so they go in
+	// with their current values; the classes read only the ones present, so only the keys given
+	// change anything.
+	io::IAttributes* in = Device->getFileSystem()->createEmptyAttributes(Device->getVideoDriver());
+	node->ISceneNode::serializeAttributes(in, &options);
+	bool filled = true;
+	for (std::size_t i = 0; filled && i < keys.size(); ++i)
+	{
+		const c8* name = keys[i].c_str();
+		const std::string keyPath = COrvPackReporter::member(path, keys[i]);
+		if (!in->existsAttribute(name) && !COrvPackAttributes::addLike(in, known, name))
+			filled = Reader.getReporter().fail(keyPath, "is an attribute of a kind a scene description cannot give");
+		else
+			filled = Attributes.setValue(in, name, description[keys[i]], keyPath);
+	}
+	if (filled)
+		node->deserializeAttributes(in, &options);
+	in->drop();
+	return filled;
+}
+
+bool COrvPackNodeBuilder::applySkyFaces(scene::ISceneNode* node, const OrvPackJson& faces, const std::string& path)
+{
+	std::vector<std::string> names;
+	for (u32 face = 0; face < COrvPackSkyBoxMesh::EF_COUNT; ++face)
+		names.push_back(COrvPackSkyBoxMesh::getFaceName(COrvPackSkyBoxMesh::EFace(face)));
+	if (!Reader.expectObject(faces, path) || !Reader.checkKeys(faces, path, names))
+		return false;
+	video::ITexture* textures[COrvPackSkyBoxMesh::EF_COUNT];
+	for (u32 face = 0; face < COrvPackSkyBoxMesh::EF_COUNT; ++face)
+	{
+		const std::string facePath = COrvPackReporter::member(path, names[face]);
+		std::string name;
+		if (!faces.contains(names[face]))
+			return Reader.getReporter().fail(path, "needs all six faces: left, front, right, back, top, bottom");
+		if (!Reader.readName(faces[names[face]], facePath, name))
+			return false;
+		textures[face] = Files.findTexture(name);
+		if (!textures[face])
+			return Reader.getReporter().fail(facePath, "no texture named \"" + name +
+			                                               "\" is embedded (list it under \"files\" with kind texture)");
+	}
+	scene::SMesh* mesh = COrvPackSkyBoxMesh::create(textures);
+	static_cast<CVindelMeshSceneNode*>(node)->setOwnedMesh(mesh);
+	mesh->drop();
+	return true;
+}
+
+bool COrvPackNodeBuilder::applyTransformation(scene::ISceneNode* node, const OrvPackJson& description,
+                                              const std::string& path)
+{
+	scene::IDummyTransformationSceneNode* dummy = dynamic_cast<scene::IDummyTransformationSceneNode*>(node);
+	if (!dummy)
+		return true;
+	// The node places its children by its matrix alone; without one given, the matrix is made
+	// from the position, rotation and scale the description set, as on any other node.
+	core::matrix4 matrix = node->ISceneNode::getRelativeTransformation();
+	if (description.contains("transformation"))
+	{
+		f32 values[16];
+		if (!Reader.readFloats(description["transformation"], COrvPackReporter::member(path, "transformation"),
+		                       values, 16))
+			return false;
+		matrix.setM(values);
+	}
+	dummy->getRelativeTransformationMatrix() = matrix;
+	return true;
+}
+
+bool COrvPackNodeBuilder::applyMaterials(scene::ISceneNode* node, const OrvPackJson& materials,
+                                         const std::string& path)
+{
+	if (!Reader.expectArray(materials, path))
+		return false;
+	if (materials.size() > node->getMaterialCount())
+		return Reader.getReporter().fail(path, "has " + std::to_string(materials.size()) + " entries, but " +
+		                                           getClassName(node) + " has " +
+		                                           std::to_string(node->getMaterialCount()) + " materials here");
+	for (u32 i = 0; i < materials.size(); ++i)
+		if (!applyMaterial(node->getMaterial(i), materials[i], COrvPackReporter::element(path, i)))
+			return false;
+	return true;
+}
+
+bool COrvPackNodeBuilder::applyMaterial(video::SMaterial& material, const OrvPackJson& description,
+                                        const std::string& path)
+{
+	if (!Reader.expectObject(description, path))
+		return false;
+	video::IVideoDriver* driver = Device->getVideoDriver();
+	io::IAttributes* attributes = driver->createAttributesFromMaterial(material);
+	bool filled = true;
+	for (auto item = description.begin(); filled && item != description.end(); ++item)
+	{
+		const std::string keyPath = COrvPackReporter::member(path, item.key());
+		if (!attributes->existsAttribute(item.key().c_str()))
+			filled = Reader.getReporter().fail(keyPath, "is no material attribute (they are: " +
+			                                                listAttributeNames(attributes, attributes) + ")");
+		else
+			filled = Attributes.setValue(attributes, item.key().c_str(), item.value(), keyPath);
+	}
+	if (filled)
+		driver->fillMaterialStructureFromAttributes(material, attributes);
+	attributes->drop();
+	return filled;
+}
