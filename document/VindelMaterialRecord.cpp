@@ -6,7 +6,7 @@
 using namespace irr;
 
 static_assert(SVindelMaterialRecord::LAYER_COUNT <= video::MATERIAL_MAX_TEXTURES,
-	"the engine must hold every texture layer a material record stores");
+              "the engine must hold every texture layer a material record stores");
 
 namespace
 {
@@ -36,7 +36,8 @@ void readFixedPart(CVindelDeserializer* reader, video::SMaterial& material)
 {
 	// Renderer numbers are never negative; the drivers skip numbers they have no renderer for.
 	const u32 type = reader->readU32();
-	material.MaterialType = type <= u32(video::EMT_FORCE_32BIT) ? video::E_MATERIAL_TYPE(type) : video::EMT_SOLID;
+	material.MaterialType =
+	    type <= u32(video::EMT_FORCE_32BIT) ? video::E_MATERIAL_TYPE(type) : video::EMT_SOLID;
 	material.AmbientColor = reader->readColor();
 	material.DiffuseColor = reader->readColor();
 	material.EmissiveColor = reader->readColor();
@@ -86,8 +87,9 @@ SVindelMaterialRecord::SVindelMaterialRecord()
 
 u8 toVindelWrapMode(s32 stored)
 {
-	return (stored >= video::ETC_REPEAT && stored <= video::ETC_MIRROR_CLAMP_TO_BORDER) ? u8(stored)
-																						: u8(video::ETC_REPEAT);
+	return (stored >= video::ETC_REPEAT && stored <= video::ETC_MIRROR_CLAMP_TO_BORDER)
+	           ? u8(stored)
+	           : u8(video::ETC_REPEAT);
 }
 
 void readVindelMaterial(CVindelDeserializer* reader, SVindelMaterialRecord& record)

@@ -12,7 +12,10 @@ class CVindelSerializer;
 //! the drivers do with a mode they do not know.
 struct SVindelMaterialRecord
 {
-	enum { LAYER_COUNT = 4 };
+	enum
+	{
+		LAYER_COUNT = 4
+	};
 
 	SVindelMaterialRecord();
 

@@ -13,9 +13,11 @@ using namespace irr;
 // Vertex chunks hold the engine's vertex structures byte for byte, little-endian and unpadded, so
 // they are copied as a whole.
 static_assert(sizeof(video::S3DVertex) == 36, "standard vertices are 36 bytes in documents");
-static_assert(sizeof(video::S3DVertex2TCoords) == 44, "vertices with two coordinates are 44 bytes in documents");
+static_assert(sizeof(video::S3DVertex2TCoords) == 44,
+              "vertices with two coordinates are 44 bytes in documents");
 static_assert(sizeof(video::S3DVertexTangents) == 60, "vertices with tangents are 60 bytes in documents");
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "vertex and index chunks are copied as little-endian");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "vertex and index chunks are copied as little-endian");
 
 namespace
 {
@@ -58,7 +60,9 @@ void readBufferChild(CVindelDeserializer* reader, u16 tag, SBufferParts& parts, 
 {
 	switch (tag)
 	{
-	case EVCT_MATERIAL: readVindelMaterial(reader, parts.Material); break;
+	case EVCT_MATERIAL:
+		readVindelMaterial(reader, parts.Material);
+		break;
 	case EVCT_MESH_INDICES:
 		// Only the first index chunk counts.
 		if (!parts.HasIndices)
@@ -77,12 +81,14 @@ void readBufferChild(CVindelDeserializer* reader, u16 tag, SBufferParts& parts, 
 		readIntoSlot(reader, slots.Tangents);
 		++slots.VertexChunks;
 		break;
-	default: break;
+	default:
+		break;
 	}
 }
 
 template <class T>
-scene::IMeshBuffer* completeBuffer(CVindelDeserializer* reader, scene::CMeshBuffer<T>* buffer, const SBufferParts& parts)
+scene::IMeshBuffer* completeBuffer(CVindelDeserializer* reader, scene::CMeshBuffer<T>* buffer,
+                                   const SBufferParts& parts)
 {
 	buffer->Indices = parts.Indices;
 	if (removeVindelTrianglesOutside(buffer->Indices, buffer->Vertices.size()))
@@ -109,7 +115,8 @@ scene::IMeshBuffer* finishBuffer(CVindelDeserializer* reader, SBufferSlots& slot
 	else if (slots.Tangents)
 		result = completeBuffer(reader, slots.Tangents, parts);
 	if (slots.VertexChunks > 1)
-		reader->logWarning("A mesh buffer record holds several vertex chunks: kept one buffer, released the others");
+		reader->logWarning(
+		    "A mesh buffer record holds several vertex chunks: kept one buffer, released the others");
 	releaseUnless(slots.Standard, result);
 	releaseUnless(slots.TwoCoords, result);
 	releaseUnless(slots.Tangents, result);
@@ -120,9 +127,12 @@ u32 getVertexSize(video::E_VERTEX_TYPE type)
 {
 	switch (type)
 	{
-	case video::EVT_2TCOORDS: return sizeof(video::S3DVertex2TCoords);
-	case video::EVT_TANGENTS: return sizeof(video::S3DVertexTangents);
-	default: return sizeof(video::S3DVertex);
+	case video::EVT_2TCOORDS:
+		return sizeof(video::S3DVertex2TCoords);
+	case video::EVT_TANGENTS:
+		return sizeof(video::S3DVertexTangents);
+	default:
+		return sizeof(video::S3DVertex);
 	}
 }
 
@@ -130,9 +140,12 @@ u16 getVertexChunkTag(video::E_VERTEX_TYPE type)
 {
 	switch (type)
 	{
-	case video::EVT_2TCOORDS: return EVCT_MESH_VERTICES_2TCOORDS;
-	case video::EVT_TANGENTS: return EVCT_MESH_VERTICES_TANGENTS;
-	default: return EVCT_MESH_VERTICES_STANDARD;
+	case video::EVT_2TCOORDS:
+		return EVCT_MESH_VERTICES_2TCOORDS;
+	case video::EVT_TANGENTS:
+		return EVCT_MESH_VERTICES_TANGENTS;
+	default:
+		return EVCT_MESH_VERTICES_STANDARD;
 	}
 }
 
@@ -155,10 +168,17 @@ bool getVindelVertexType(u16 tag, video::E_VERTEX_TYPE& type)
 {
 	switch (tag)
 	{
-	case EVCT_MESH_VERTICES_STANDARD: type = video::EVT_STANDARD; return true;
-	case EVCT_MESH_VERTICES_2TCOORDS: type = video::EVT_2TCOORDS; return true;
-	case EVCT_MESH_VERTICES_TANGENTS: type = video::EVT_TANGENTS; return true;
-	default: return false;
+	case EVCT_MESH_VERTICES_STANDARD:
+		type = video::EVT_STANDARD;
+		return true;
+	case EVCT_MESH_VERTICES_2TCOORDS:
+		type = video::EVT_2TCOORDS;
+		return true;
+	case EVCT_MESH_VERTICES_TANGENTS:
+		type = video::EVT_TANGENTS;
+		return true;
+	default:
+		return false;
 	}
 }
 

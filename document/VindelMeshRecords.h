@@ -5,7 +5,15 @@
 #include <irrTypes.h>
 #include <S3DVertex.h>
 
-namespace irr { namespace scene { struct SMesh; class IMesh; class IMeshBuffer; } }
+namespace irr
+{
+namespace scene
+{
+struct SMesh;
+class IMesh;
+class IMeshBuffer;
+} // namespace scene
+} // namespace irr
 class CVindelDeserializer;
 class CVindelSerializer;
 
@@ -28,8 +36,10 @@ void writeVindelMeshBuffer(CVindelSerializer* writer, const irr::scene::IMeshBuf
 bool getVindelVertexType(irr::u16 tag, irr::video::E_VERTEX_TYPE& type);
 //! The rest of the current chunk as whole vertices; a trailing part of a vertex is left unread.
 void readVindelVertices(CVindelDeserializer* reader, irr::core::array<irr::video::S3DVertex>& vertices);
-void readVindelVertices(CVindelDeserializer* reader, irr::core::array<irr::video::S3DVertex2TCoords>& vertices);
-void readVindelVertices(CVindelDeserializer* reader, irr::core::array<irr::video::S3DVertexTangents>& vertices);
+void readVindelVertices(CVindelDeserializer* reader,
+                        irr::core::array<irr::video::S3DVertex2TCoords>& vertices);
+void readVindelVertices(CVindelDeserializer* reader,
+                        irr::core::array<irr::video::S3DVertexTangents>& vertices);
 //! The rest of the current chunk as 16-bit indices.
 void readVindelIndices(CVindelDeserializer* reader, irr::core::array<irr::u16>& indices);
 //! Keeps the indices when every one names a vertex below vertexCount; otherwise keeps only the

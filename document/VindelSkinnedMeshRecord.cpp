@@ -48,14 +48,20 @@ void readVerticesOfType(CVindelDeserializer* reader, SSkinMeshBuffer* buffer, vi
 	buffer->VertexType = type;
 	switch (type)
 	{
-	case video::EVT_2TCOORDS: readVindelVertices(reader, buffer->Vertices_2TCoords); break;
-	case video::EVT_TANGENTS: readVindelVertices(reader, buffer->Vertices_Tangents); break;
-	default: readVindelVertices(reader, buffer->Vertices_Standard); break;
+	case video::EVT_2TCOORDS:
+		readVindelVertices(reader, buffer->Vertices_2TCoords);
+		break;
+	case video::EVT_TANGENTS:
+		readVindelVertices(reader, buffer->Vertices_Tangents);
+		break;
+	default:
+		readVindelVertices(reader, buffer->Vertices_Standard);
+		break;
 	}
 }
 
 void readBufferChild(CVindelDeserializer* reader, u16 tag, ISkinnedMesh* mesh, SSkinMeshBuffer*& buffer,
-	video::SMaterial& material)
+                     video::SMaterial& material)
 {
 	video::E_VERTEX_TYPE vertexType;
 	const bool isVertexChunk = getVindelVertexType(tag, vertexType);
@@ -180,7 +186,8 @@ bool removeDanglingReferences(ISkinnedMesh* mesh)
 		for (s32 w = s32(weights.size()) - 1; w >= 0; --w)
 		{
 			const ISkinnedMesh::SWeight& weight = weights[u32(w)];
-			if (weight.buffer_id < buffers.size() && weight.vertex_id < buffers[weight.buffer_id]->getVertexCount())
+			if (weight.buffer_id < buffers.size() &&
+			    weight.vertex_id < buffers[weight.buffer_id]->getVertexCount())
 				continue;
 			weights.erase(u32(w));
 			removed = true;
@@ -206,10 +213,17 @@ void readChildren(CVindelDeserializer* reader, CVindelSkinnedMesh* mesh, long en
 		const long childEnd = reader->getChunkEnd();
 		switch (tag)
 		{
-		case EVCT_MESH_BUFFER: readSkinnedBuffer(reader, mesh); break;
-		case EVCT_SKINNED_JOINT: readJoint(reader, mesh, joints); break;
-		case EVCT_SKINNED_ANIMATION_RANGE: readRange(reader, mesh); break;
-		default: break;
+		case EVCT_MESH_BUFFER:
+			readSkinnedBuffer(reader, mesh);
+			break;
+		case EVCT_SKINNED_JOINT:
+			readJoint(reader, mesh, joints);
+			break;
+		case EVCT_SKINNED_ANIMATION_RANGE:
+			readRange(reader, mesh);
+			break;
+		default:
+			break;
 		}
 		reader->seek(childEnd);
 	}
@@ -331,7 +345,8 @@ IAnimatedMesh* readVindelSkinnedMesh(CVindelDeserializer* reader, u32 length)
 	const core::aabbox3df box = hasBox ? reader->readBox() : core::aabbox3df();
 	readChildren(reader, mesh, end);
 	if (removeDanglingReferences(mesh))
-		reader->logWarning("Removed skinned mesh weights and attachments that name missing buffers or vertices");
+		reader->logWarning(
+		    "Removed skinned mesh weights and attachments that name missing buffers or vertices");
 	mesh->finalize();
 	// The engine's finalize computes a box of its own; the stored one wins.
 	if (hasBox)

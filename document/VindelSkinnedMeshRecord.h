@@ -3,7 +3,14 @@
 
 #include <irrTypes.h>
 
-namespace irr { namespace scene { class IAnimatedMesh; class ISkinnedMesh; } }
+namespace irr
+{
+namespace scene
+{
+class IAnimatedMesh;
+class ISkinnedMesh;
+} // namespace scene
+} // namespace irr
 class CVindelDeserializer;
 class CVindelSerializer;
 

@@ -5,7 +5,13 @@
 #include <irrArray.h>
 #include <irrString.h>
 
-namespace irr { namespace scene { class ISceneManager; } }
+namespace irr
+{
+namespace scene
+{
+class ISceneManager;
+}
+} // namespace irr
 
 //! One named part of a skinned mesh's animation. A speed of 0 keeps the node's current speed.
 struct SVindelAnimationRange
@@ -55,7 +61,7 @@ public:
 	void setBoundingBox(const irr::core::aabbox3df& box) override;
 	void setMaterialFlag(irr::video::E_MATERIAL_FLAG flag, bool newvalue) override;
 	void setHardwareMappingHint(irr::scene::E_HARDWARE_MAPPING newMappingHint,
-		irr::scene::E_BUFFER_TYPE buffer = irr::scene::EBT_VERTEX_AND_INDEX) override;
+	                            irr::scene::E_BUFFER_TYPE buffer = irr::scene::EBT_VERTEX_AND_INDEX) override;
 	void setDirty(irr::scene::E_BUFFER_TYPE buffer = irr::scene::EBT_VERTEX_AND_INDEX) override;
 
 	// IAnimatedMesh
@@ -64,7 +70,7 @@ public:
 	void setAnimationSpeed(irr::f32 fps) override;
 	//! Animates the engine mesh to the frame; the mesh is this wrapper.
 	irr::scene::IMesh* getMesh(irr::s32 frame, irr::s32 detailLevel = 255, irr::s32 startFrameLoop = -1,
-		irr::s32 endFrameLoop = -1) override;
+	                           irr::s32 endFrameLoop = -1) override;
 	irr::scene::E_ANIMATED_MESH_TYPE getMeshType() const override { return irr::scene::EAMT_SKINNED; }
 
 	// ISkinnedMesh

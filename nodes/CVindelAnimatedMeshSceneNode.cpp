@@ -73,14 +73,16 @@ void followCopiedChildren(CVindelAnimatedMeshSceneNode* copy, ISceneNode* source
 }
 } // namespace
 
-CVindelAnimatedMeshSceneNode::CVindelAnimatedMeshSceneNode(ISceneNode* parent, ISceneManager* sceneManager, s32 id,
-	const core::vector3df& position, const core::vector3df& rotation, const core::vector3df& scale)
-	: IAnimatedMeshSceneNode(parent, sceneManager, id, position, rotation, scale), Mesh(nullptr), StartFrame(0),
-	  EndFrame(0), Speed(0.25f), CurrentFrame(0.f), StartTime(0), TimeKnown(false), Now(0), Looping(true),
-	  ReadOnlyMaterials(false), AnimationBlending(true), BlendTimeMs(DEFAULT_BLEND_TIME_MS), BlendingActive(false),
-	  BlendStartTime(0), RenderedOnce(false), EndReported(false), RenderFromIdentity(false), RenderCount(0),
-	  EndCallback(nullptr), Shadow(nullptr), ShadowFollowsFrame(true), LastFrameMesh(nullptr),
-	  LastFrameMeshFrame(0.f)
+CVindelAnimatedMeshSceneNode::CVindelAnimatedMeshSceneNode(ISceneNode* parent, ISceneManager* sceneManager,
+                                                           s32 id, const core::vector3df& position,
+                                                           const core::vector3df& rotation,
+                                                           const core::vector3df& scale)
+    : IAnimatedMeshSceneNode(parent, sceneManager, id, position, rotation, scale), Mesh(nullptr),
+      StartFrame(0), EndFrame(0), Speed(0.25f), CurrentFrame(0.f), StartTime(0), TimeKnown(false), Now(0),
+      Looping(true), ReadOnlyMaterials(false), AnimationBlending(true), BlendTimeMs(DEFAULT_BLEND_TIME_MS),
+      BlendingActive(false), BlendStartTime(0), RenderedOnce(false), EndReported(false),
+      RenderFromIdentity(false), RenderCount(0), EndCallback(nullptr), Shadow(nullptr),
+      ShadowFollowsFrame(true), LastFrameMesh(nullptr), LastFrameMeshFrame(0.f)
 {
 }
 
@@ -310,7 +312,8 @@ void CVindelAnimatedMeshSceneNode::animateJointsAt(ISkinnedMesh* mesh, f32 frame
 
 void CVindelAnimatedMeshSceneNode::updateGlobalMatrices(SJoint* joint, const core::matrix4* parent)
 {
-	joint->GlobalAnimatedMatrix = parent ? (*parent) * joint->LocalAnimatedMatrix : joint->LocalAnimatedMatrix;
+	joint->GlobalAnimatedMatrix =
+	    parent ? (*parent) * joint->LocalAnimatedMatrix : joint->LocalAnimatedMatrix;
 	for (u32 i = 0; i < joint->Children.size(); ++i)
 		updateGlobalMatrices(joint->Children[i], &joint->GlobalAnimatedMatrix);
 }
@@ -359,8 +362,8 @@ ISceneNode* CVindelAnimatedMeshSceneNode::createJointDummy(s32 jointIndex)
 	ISkinnedMesh* mesh = getSkinnedMesh();
 	if (!mesh || mesh->isStatic())
 		return nullptr;
-	ISceneNode* dummy = CVindelNodeFactory::createNode(EVNT_DUMMY_TRANSFORMATION, this, SceneManager, -1,
-		core::vector3df());
+	ISceneNode* dummy =
+	    CVindelNodeFactory::createNode(EVNT_DUMMY_TRANSFORMATION, this, SceneManager, -1, core::vector3df());
 	if (!dummy)
 		return nullptr;
 	if (dummy->getParent() != this)
@@ -485,7 +488,8 @@ void CVindelAnimatedMeshSceneNode::OnRegisterSceneNode()
 			if (!buffer)
 				continue;
 			const bool own = !ReadOnlyMaterials && i < Materials.size();
-			if (CVindelMeshSceneNode::isTransparentMaterial(driver, own ? Materials[i] : buffer->getMaterial()))
+			if (CVindelMeshSceneNode::isTransparentMaterial(driver,
+			                                                own ? Materials[i] : buffer->getMaterial()))
 				transparent = true;
 			else
 				solid = true;
@@ -561,14 +565,15 @@ void CVindelAnimatedMeshSceneNode::render()
 	RenderedOnce = true;
 }
 
-IShadowVolumeSceneNode* CVindelAnimatedMeshSceneNode::addShadowVolumeSceneNode(const IMesh* shadowMesh, s32 id,
-	bool zfailmethod, f32 infinity)
+IShadowVolumeSceneNode* CVindelAnimatedMeshSceneNode::addShadowVolumeSceneNode(const IMesh* shadowMesh,
+                                                                               s32 id, bool zfailmethod,
+                                                                               f32 infinity)
 {
 	if (Shadow)
 		removeChild(Shadow);
 	ShadowFollowsFrame = shadowMesh == nullptr;
-	Shadow = CVindelMeshSceneNode::createEngineShadowVolume(this, shadowMesh ? shadowMesh : Mesh, id, zfailmethod,
-		infinity);
+	Shadow = CVindelMeshSceneNode::createEngineShadowVolume(this, shadowMesh ? shadowMesh : Mesh, id,
+	                                                        zfailmethod, infinity);
 	if (Shadow)
 		Shadow->grab();
 	return Shadow;
@@ -694,8 +699,9 @@ void CVindelAnimatedMeshSceneNode::copySettingsTo(CVindelAnimatedMeshSceneNode* 
 ISceneNode* CVindelAnimatedMeshSceneNode::clone(ISceneNode* newParent, ISceneManager* newManager)
 {
 	ISceneNode* parent = newParent ? newParent : Parent;
-	CVindelAnimatedMeshSceneNode* copy = new CVindelAnimatedMeshSceneNode(parent,
-		newManager ? newManager : SceneManager, ID, RelativeTranslation, RelativeRotation, RelativeScale);
+	CVindelAnimatedMeshSceneNode* copy =
+	    new CVindelAnimatedMeshSceneNode(parent, newManager ? newManager : SceneManager, ID,
+	                                     RelativeTranslation, RelativeRotation, RelativeScale);
 	copy->cloneMembers(this, newManager);
 	copySettingsTo(copy);
 	followCopiedChildren(copy, this, copy);
@@ -746,8 +752,9 @@ void CVindelAnimatedMeshSceneNode::readRecord(CVindelDeserializer* reader)
 	if (mesh)
 		setMesh(mesh);
 	else if (meshName.size())
-		reader->logWarning((core::stringc("Could not find the mesh ") + meshName + " of the animated mesh node " +
-			Name).c_str());
+		reader->logWarning(
+		    (core::stringc("Could not find the mesh ") + meshName + " of the animated mesh node " + Name)
+		        .c_str());
 	// The record's loop and speed win over the mesh's own.
 	Speed = speed;
 	Looping = looping;
@@ -780,7 +787,7 @@ void CVindelAnimatedMeshSceneNode::writeRecord(CVindelSerializer* writer)
 }
 
 void CVindelAnimatedMeshSceneNode::serializeAttributes(io::IAttributes* out,
-	io::SAttributeReadWriteOptions* options) const
+                                                       io::SAttributeReadWriteOptions* options) const
 {
 	IAnimatedMeshSceneNode::serializeAttributes(out, options);
 	out->addBool("Looping", Looping);
@@ -801,7 +808,8 @@ void CVindelAnimatedMeshSceneNode::serializeAttributes(io::IAttributes* out,
 	out->addBool("ReadOnlyMaterials", ReadOnlyMaterials);
 }
 
-void CVindelAnimatedMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+void CVindelAnimatedMeshSceneNode::deserializeAttributes(io::IAttributes* in,
+                                                         io::SAttributeReadWriteOptions* options)
 {
 	IAnimatedMeshSceneNode::deserializeAttributes(in, options);
 	if (in->existsAttribute("Looping"))

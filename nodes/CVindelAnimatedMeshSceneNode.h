@@ -9,7 +9,13 @@
 #include "format/IVindelSerializationSupport.h"
 #include "nodes/IVindelNodeReferenceSupport.h"
 
-namespace irr { namespace video { class IVideoDriver; } }
+namespace irr
+{
+namespace video
+{
+class IVideoDriver;
+}
+} // namespace irr
 
 //! The "vanm" node: plays an animated mesh from the mesh cache with a frame loop computed from
 //! absolute time, named animation ranges, smooth blending from the previous pose when the
@@ -19,19 +25,23 @@ namespace irr { namespace video { class IVideoDriver; } }
 //! getAnimationSpeed speak frames per second, like the engine's interface and the meshes' and
 //! ranges' own speeds.
 class CVindelAnimatedMeshSceneNode : public irr::scene::IAnimatedMeshSceneNode,
-									 public IVindelSerializationSupport,
-									 public IVindelNodeReferenceSupport
+                                     public IVindelSerializationSupport,
+                                     public IVindelNodeReferenceSupport
 {
 public:
 	//! The choices of the "Animation" attribute after the mesh's range names.
 	static const irr::c8* const ALL_FRAMES_CHOICE;
 	static const irr::c8* const NO_FRAMES_CHOICE;
-	enum { DEFAULT_BLEND_TIME_MS = 250 };
+	enum
+	{
+		DEFAULT_BLEND_TIME_MS = 250
+	};
 
 	CVindelAnimatedMeshSceneNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager,
-		irr::s32 id, const irr::core::vector3df& position = irr::core::vector3df(0.f, 0.f, 0.f),
-		const irr::core::vector3df& rotation = irr::core::vector3df(0.f, 0.f, 0.f),
-		const irr::core::vector3df& scale = irr::core::vector3df(1.f, 1.f, 1.f));
+	                             irr::s32 id,
+	                             const irr::core::vector3df& position = irr::core::vector3df(0.f, 0.f, 0.f),
+	                             const irr::core::vector3df& rotation = irr::core::vector3df(0.f, 0.f, 0.f),
+	                             const irr::core::vector3df& scale = irr::core::vector3df(1.f, 1.f, 1.f));
 	~CVindelAnimatedMeshSceneNode() override;
 
 	void OnRegisterSceneNode() override;
@@ -50,9 +60,11 @@ public:
 	//! the copied children. Borrowed when the copy has a parent; without one the caller holds its
 	//! only reference.
 	irr::scene::ISceneNode* clone(irr::scene::ISceneNode* newParent = 0,
-		irr::scene::ISceneManager* newManager = 0) override;
-	void serializeAttributes(irr::io::IAttributes* out, irr::io::SAttributeReadWriteOptions* options = 0) const override;
-	void deserializeAttributes(irr::io::IAttributes* in, irr::io::SAttributeReadWriteOptions* options = 0) override;
+	                              irr::scene::ISceneManager* newManager = 0) override;
+	void serializeAttributes(irr::io::IAttributes* out,
+	                         irr::io::SAttributeReadWriteOptions* options = 0) const override;
+	void deserializeAttributes(irr::io::IAttributes* in,
+	                           irr::io::SAttributeReadWriteOptions* options = 0) override;
 
 	//! Clamps frame into the loop, continues the loop from there and blends from the pose left.
 	void setCurrentFrame(irr::f32 frame) override;
@@ -63,7 +75,8 @@ public:
 	//! Borrowed; an engine shadow volume child following the current frame (or shadowMesh), or
 	//! none without a stencil buffer. Replaces an earlier one.
 	irr::scene::IShadowVolumeSceneNode* addShadowVolumeSceneNode(const irr::scene::IMesh* shadowMesh = 0,
-		irr::s32 id = -1, bool zfailmethod = true, irr::f32 infinity = 1000.0f) override;
+	                                                             irr::s32 id = -1, bool zfailmethod = true,
+	                                                             irr::f32 infinity = 1000.0f) override;
 	//! Joints are followed through joint dummies; this node makes no bone nodes.
 	irr::scene::IBoneSceneNode* getJointNode(const irr::c8* jointName) override { return nullptr; }
 	irr::scene::IBoneSceneNode* getJointNode(irr::u32 jointID) override { return nullptr; }

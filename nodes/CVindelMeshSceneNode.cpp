@@ -19,10 +19,11 @@ using namespace irr;
 using namespace irr::scene;
 
 CVindelMeshSceneNode::CVindelMeshSceneNode(ISceneNode* parent, ISceneManager* sceneManager, s32 id,
-	const core::vector3df& position, const core::vector3df& rotation, const core::vector3df& scale)
-	: IMeshSceneNode(parent, sceneManager, id, position, rotation, scale), Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f),
-	  Mesh(nullptr), OwnedMesh(nullptr), Shadow(nullptr), RenderCount(0), ReadOnlyMaterials(false),
-	  OccludesLight(true), Collision(true), FourthFlag(true)
+                                           const core::vector3df& position, const core::vector3df& rotation,
+                                           const core::vector3df& scale)
+    : IMeshSceneNode(parent, sceneManager, id, position, rotation, scale),
+      Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Mesh(nullptr), OwnedMesh(nullptr), Shadow(nullptr),
+      RenderCount(0), ReadOnlyMaterials(false), OccludesLight(true), Collision(true), FourthFlag(true)
 {
 }
 
@@ -41,9 +42,11 @@ ESCENE_NODE_TYPE CVindelMeshSceneNode::getType() const
 	return ESCENE_NODE_TYPE(EVNT_MESH);
 }
 
-bool CVindelMeshSceneNode::isTransparentMaterial(video::IVideoDriver* driver, const video::SMaterial& material)
+bool CVindelMeshSceneNode::isTransparentMaterial(video::IVideoDriver* driver,
+                                                 const video::SMaterial& material)
 {
-	video::IMaterialRenderer* renderer = driver ? driver->getMaterialRenderer(material.MaterialType) : nullptr;
+	video::IMaterialRenderer* renderer =
+	    driver ? driver->getMaterialRenderer(material.MaterialType) : nullptr;
 	return renderer && renderer->isTransparent();
 }
 
@@ -207,14 +210,15 @@ void CVindelMeshSceneNode::releaseOwnedMesh()
 	replaceMesh(OwnedMesh, nullptr);
 }
 
-IShadowVolumeSceneNode* CVindelMeshSceneNode::createEngineShadowVolume(ISceneNode* owner, const IMesh* shadowMesh,
-	s32 id, bool zfailmethod, f32 infinity)
+IShadowVolumeSceneNode* CVindelMeshSceneNode::createEngineShadowVolume(ISceneNode* owner,
+                                                                       const IMesh* shadowMesh, s32 id,
+                                                                       bool zfailmethod, f32 infinity)
 {
 	ISceneManager* sceneManager = owner ? owner->getSceneManager() : nullptr;
 	if (!sceneManager || !shadowMesh)
 		return nullptr;
-	IMeshSceneNode* host = sceneManager->addMeshSceneNode(nullptr, owner, -1, core::vector3df(),
-		core::vector3df(), core::vector3df(1.f, 1.f, 1.f), true);
+	IMeshSceneNode* host = sceneManager->addMeshSceneNode(
+	    nullptr, owner, -1, core::vector3df(), core::vector3df(), core::vector3df(1.f, 1.f, 1.f), true);
 	if (!host)
 		return nullptr;
 	IShadowVolumeSceneNode* shadow = host->addShadowVolumeSceneNode(shadowMesh, id, zfailmethod, infinity);
@@ -225,7 +229,7 @@ IShadowVolumeSceneNode* CVindelMeshSceneNode::createEngineShadowVolume(ISceneNod
 }
 
 IShadowVolumeSceneNode* CVindelMeshSceneNode::addShadowVolumeSceneNode(const IMesh* shadowMesh, s32 id,
-	bool zfailmethod, f32 infinity)
+                                                                       bool zfailmethod, f32 infinity)
 {
 	if (Shadow)
 		removeChild(Shadow);
@@ -292,8 +296,9 @@ void CVindelMeshSceneNode::copyMeshNodeFields(CVindelMeshSceneNode* copy) const
 ISceneNode* CVindelMeshSceneNode::clone(ISceneNode* newParent, ISceneManager* newManager)
 {
 	ISceneNode* parent = newParent ? newParent : Parent;
-	CVindelMeshSceneNode* copy = new CVindelMeshSceneNode(parent, newManager ? newManager : SceneManager, ID,
-		RelativeTranslation, RelativeRotation, RelativeScale);
+	CVindelMeshSceneNode* copy =
+	    new CVindelMeshSceneNode(parent, newManager ? newManager : SceneManager, ID, RelativeTranslation,
+	                             RelativeRotation, RelativeScale);
 	copy->cloneMembers(this, newManager);
 	copyMeshNodeFields(copy);
 	if (parent)
@@ -343,7 +348,8 @@ void CVindelMeshSceneNode::writeRecord(CVindelSerializer* writer)
 	writer->endChunk();
 }
 
-void CVindelMeshSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+void CVindelMeshSceneNode::serializeAttributes(io::IAttributes* out,
+                                               io::SAttributeReadWriteOptions* options) const
 {
 	IMeshSceneNode::serializeAttributes(out, options);
 	out->addBool("Collision", Collision);

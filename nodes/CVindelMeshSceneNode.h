@@ -13,18 +13,25 @@
 
 namespace irr
 {
-namespace scene { struct SMesh; class IMeshBuffer; }
-namespace video { class IVideoDriver; }
+namespace scene
+{
+struct SMesh;
+class IMeshBuffer;
+} // namespace scene
+namespace video
+{
+class IVideoDriver;
 }
+} // namespace irr
 
 //! The "vmsh" node: a static mesh, usually one the document embeds in the node itself (the owned
 //! mesh, whose buffers carry the node's materials). Besides drawing like the engine's mesh node it
 //! holds the node's metadata and the flags the collision and lighting code read.
 class CVindelMeshSceneNode : public irr::scene::IMeshSceneNode,
-							 public IVindelSerializationSupport,
-							 public IVindelNodeReferenceSupport,
-							 public IVindelCollisionSupport,
-							 public CVindelMetaDataContainer
+                             public IVindelSerializationSupport,
+                             public IVindelNodeReferenceSupport,
+                             public IVindelCollisionSupport,
+                             public CVindelMetaDataContainer
 {
 public:
 	//! Attribute option flag under which the editor's own attributes ("Mesh", "ReadOnlyMaterials")
@@ -32,9 +39,9 @@ public:
 	static const irr::s32 EDITOR_ATTRIBUTE_FLAG = 8;
 
 	CVindelMeshSceneNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager, irr::s32 id,
-		const irr::core::vector3df& position = irr::core::vector3df(0.f, 0.f, 0.f),
-		const irr::core::vector3df& rotation = irr::core::vector3df(0.f, 0.f, 0.f),
-		const irr::core::vector3df& scale = irr::core::vector3df(1.f, 1.f, 1.f));
+	                     const irr::core::vector3df& position = irr::core::vector3df(0.f, 0.f, 0.f),
+	                     const irr::core::vector3df& rotation = irr::core::vector3df(0.f, 0.f, 0.f),
+	                     const irr::core::vector3df& scale = irr::core::vector3df(1.f, 1.f, 1.f));
 	~CVindelMeshSceneNode() override;
 
 	void OnRegisterSceneNode() override;
@@ -49,18 +56,21 @@ public:
 	//! owned mesh is copied so that the two nodes' materials stay apart. Borrowed when the copy has a
 	//! parent; without one the caller holds its only reference.
 	irr::scene::ISceneNode* clone(irr::scene::ISceneNode* newParent = 0,
-		irr::scene::ISceneManager* newManager = 0) override;
+	                              irr::scene::ISceneManager* newManager = 0) override;
 	bool removeChild(irr::scene::ISceneNode* child) override;
 	void removeAll() override;
-	void serializeAttributes(irr::io::IAttributes* out, irr::io::SAttributeReadWriteOptions* options = 0) const override;
-	void deserializeAttributes(irr::io::IAttributes* in, irr::io::SAttributeReadWriteOptions* options = 0) override;
+	void serializeAttributes(irr::io::IAttributes* out,
+	                         irr::io::SAttributeReadWriteOptions* options = 0) const override;
+	void deserializeAttributes(irr::io::IAttributes* in,
+	                           irr::io::SAttributeReadWriteOptions* options = 0) override;
 
 	//! Draws mesh (grabbed) with copies of its buffers' materials; releases an owned mesh it replaces.
 	void setMesh(irr::scene::IMesh* mesh) override;
 	irr::scene::IMesh* getMesh() override { return Mesh; }
 	//! Borrowed; an engine shadow volume child following the mesh, or none without a stencil buffer.
 	irr::scene::IShadowVolumeSceneNode* addShadowVolumeSceneNode(const irr::scene::IMesh* shadowMesh = 0,
-		irr::s32 id = -1, bool zfailmethod = true, irr::f32 infinity = 1000.0f) override;
+	                                                             irr::s32 id = -1, bool zfailmethod = true,
+	                                                             irr::f32 infinity = 1000.0f) override;
 	void setReadOnlyMaterials(bool readonly) override { ReadOnlyMaterials = readonly; }
 	bool isReadOnlyMaterials() const override { return ReadOnlyMaterials; }
 	//! Makes mesh (grabbed) both the drawn and the owned mesh and clears the own materials: the
@@ -90,14 +100,18 @@ public:
 	irr::u32 getRenderCount() const { return RenderCount; }
 
 	//! True when the driver draws material in the transparent pass.
-	static bool isTransparentMaterial(irr::video::IVideoDriver* driver, const irr::video::SMaterial& material);
+	static bool isTransparentMaterial(irr::video::IVideoDriver* driver,
+	                                  const irr::video::SMaterial& material);
 	//! Borrowed; a shadow volume node the engine makes for owner, as owner's child, or none when the
 	//! driver has no stencil buffer. The engine offers these only through its own mesh node, so one
 	//! is made for the purpose and let go again.
 	static irr::scene::IShadowVolumeSceneNode* createEngineShadowVolume(irr::scene::ISceneNode* owner,
-		const irr::scene::IMesh* shadowMesh, irr::s32 id, bool zfailmethod, irr::f32 infinity);
+	                                                                    const irr::scene::IMesh* shadowMesh,
+	                                                                    irr::s32 id, bool zfailmethod,
+	                                                                    irr::f32 infinity);
 	//! A copy of mesh with buffers of its own and the same boxes; the caller drops it.
-	static irr::scene::SMesh* createMeshCopy(irr::scene::ISceneManager* sceneManager, irr::scene::IMesh* mesh);
+	static irr::scene::SMesh* createMeshCopy(irr::scene::ISceneManager* sceneManager,
+	                                         irr::scene::IMesh* mesh);
 
 protected:
 	//! Copies this node's own fields (not the engine node's) into copy, for the clones of derived classes.

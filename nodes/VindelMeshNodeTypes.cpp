@@ -9,13 +9,13 @@ using namespace irr;
 namespace
 {
 scene::ISceneNode* createMeshNode(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
-	const core::vector3df& position)
+                                  const core::vector3df& position)
 {
 	return new CVindelMeshSceneNode(parent, sceneManager, id, position);
 }
 
-scene::ISceneNode* createAnimatedMeshNode(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
-	const core::vector3df& position)
+scene::ISceneNode* createAnimatedMeshNode(scene::ISceneNode* parent, scene::ISceneManager* sceneManager,
+                                          s32 id, const core::vector3df& position)
 {
 	// Made at the origin; the record's position is set afterwards.
 	CVindelAnimatedMeshSceneNode* node = new CVindelAnimatedMeshSceneNode(parent, sceneManager, id);

@@ -40,7 +40,7 @@ struct SAnimatedRecord
 };
 
 void writeAnimatedNode(CVindelSerializer& w, const SAnimatedRecord& r,
-	const std::function<void(CVindelSerializer&)>& children = nullptr)
+                       const std::function<void(CVindelSerializer&)>& children = nullptr)
 {
 	SNodeRecord record;
 	record.Type = EVNT_ANIMATED_MESH;
@@ -79,8 +79,8 @@ void writeAnimatedNode(CVindelSerializer& w, const SAnimatedRecord& r,
 //! A skinned quad whose joint sits at X = frame for frames 0 to lastKey.
 std::vector<u8> walkerRecord(f32 lastKey, const std::vector<SRangeData>& ranges = {}, f32 speed = 25.f)
 {
-	return skinnedQuadRecord(1.f, video::SColor(0xFFFFFFFF), {{0.f, 0.f, 0.f, 0.f}, {lastKey, lastKey, 0.f, 0.f}},
-		ranges, speed);
+	return skinnedQuadRecord(1.f, video::SColor(0xFFFFFFFF),
+	                         {{0.f, 0.f, 0.f, 0.f}, {lastKey, lastKey, 0.f, 0.f}}, ranges, speed);
 }
 
 //! Counts the end callbacks.
@@ -107,7 +107,10 @@ public:
 	}
 	u32 getMeshBufferCount() const override { return Frame->getMeshBufferCount(); }
 	scene::IMeshBuffer* getMeshBuffer(u32 nr) const override { return Frame->getMeshBuffer(nr); }
-	scene::IMeshBuffer* getMeshBuffer(const video::SMaterial& m) const override { return Frame->getMeshBuffer(m); }
+	scene::IMeshBuffer* getMeshBuffer(const video::SMaterial& m) const override
+	{
+		return Frame->getMeshBuffer(m);
+	}
 	const core::aabbox3df& getBoundingBox() const override { return Frame->getBoundingBox(); }
 	void setBoundingBox(const core::aabbox3df& box) override { Frame->setBoundingBox(box); }
 	void setMaterialFlag(video::E_MATERIAL_FLAG, bool) override {}
@@ -137,10 +140,12 @@ protected:
 	//! The mesh is embedded under the name the record uses, or under embeddedName when one is given;
 	//! a name the cache already holds keeps the mesh read first.
 	CVindelAnimatedMeshSceneNode* load(const SAnimatedRecord& record, const std::vector<u8>& mesh,
-		const std::function<void(CVindelSerializer&)>& children = nullptr, const c8* embeddedName = nullptr)
+	                                   const std::function<void(CVindelSerializer&)>& children = nullptr,
+	                                   const c8* embeddedName = nullptr)
 	{
-		CVindelSerializer writer = writeSceneDocument([&](CVindelSerializer& w) { writeAnimatedNode(w, record, children); },
-			{{embeddedName ? embeddedName : record.Mesh, mesh}});
+		CVindelSerializer writer =
+		    writeSceneDocument([&](CVindelSerializer& w) { writeAnimatedNode(w, record, children); },
+		                       {{embeddedName ? embeddedName : record.Mesh, mesh}});
 		Documents.push_back(loadDocument(writer));
 		return dynamic_cast<CVindelAnimatedMeshSceneNode*>(findNode(Documents.back(), EVNT_ANIMATED_MESH));
 	}
@@ -186,7 +191,8 @@ TEST_F(AnimatedMeshes, TheRecordsOptionsDecideTheBlendingAndItsLoopAndSpeedWinOv
 		bool Blending;
 		s32 ExpectedTime;
 	};
-	const SCase cases[] = {{0, 0, true, 250}, {1, 0, false, 0}, {1, 120, true, 120}, {3, -5, false, -5}, {2, 0, true, 250}};
+	const SCase cases[] = {
+	    {0, 0, true, 250}, {1, 0, false, 0}, {1, 120, true, 120}, {3, -5, false, -5}, {2, 0, true, 250}};
 	for (const SCase& c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << "options " << c.Options << ", blend time " << c.BlendTime);
@@ -249,7 +255,7 @@ TEST_F(AnimatedMeshes, ALoopOfThirtyFramesAtThreeHundredthsOfAFramePerMillisecon
 	CVindelAnimatedMeshSceneNode* node = loadWalker();
 	ASSERT_NE(node, nullptr);
 	EXPECT_THAT(framesAt(node, {0, 500, 999, 1000, 1250, 2000, 2999}),
-		FramesNear(std::vector<f32>{0.f, 15.f, 29.97f, 0.f, 7.5f, 0.f, 29.97f}));
+	            FramesNear(std::vector<f32>{0.f, 15.f, 29.97f, 0.f, 7.5f, 0.f, 29.97f}));
 	// Blending starts only once the node has been drawn.
 	EXPECT_FALSE(node->isBlending());
 	node->render();
@@ -284,7 +290,8 @@ TEST_F(AnimatedMeshes, PlayedOnceTheAnimationHoldsItsEndAndTellsTheCallbackOnceP
 	ASSERT_NE(node, nullptr);
 	CEndCounter* counter = new CEndCounter();
 	node->setAnimationEndCallback(counter);
-	EXPECT_THAT(framesAt(node, {0, 500, 1000, 1200, 3000}), FramesNear(std::vector<f32>{0.f, 5.f, 10.f, 10.f, 10.f}));
+	EXPECT_THAT(framesAt(node, {0, 500, 1000, 1200, 3000}),
+	            FramesNear(std::vector<f32>{0.f, 5.f, 10.f, 10.f, 10.f}));
 	EXPECT_EQ(counter->Count, 1u);
 	node->setCurrentFrame(2.f);
 	EXPECT_THAT(framesAt(node, {3400, 4200, 5000}), FramesNear(std::vector<f32>{6.f, 10.f, 10.f}));
@@ -335,18 +342,22 @@ TEST_F(AnimatedMeshes, JointDummiesResolveOnlyToDummyNodesOfTheSubtreeAndFollowT
 {
 	SAnimatedRecord record;
 	record.Dummies = {{60, 0}, {61, 0}, {62, 0}};
-	CVindelAnimatedMeshSceneNode* node = load(record, walkerRecord(31.f), [&](CVindelSerializer& w) {
-		scene::ISceneManager* scratch = Smgr->createNewSceneManager(false);
-		CVindelDummyTransformationSceneNode* dummy =
-			new CVindelDummyTransformationSceneNode(scratch->getRootSceneNode(), scratch, 60);
-		CVindelLightSceneNode* light = new CVindelLightSceneNode(scratch->getRootSceneNode(), scratch, 61);
-		CVindelNodeRecordWriter writer(&w);
-		writer.writeNodeRecord(dummy, scratch, false);
-		writer.writeNodeRecord(light, scratch, false);
-		dummy->drop();
-		light->drop();
-		scratch->drop();
-	});
+	CVindelAnimatedMeshSceneNode* node =
+	    load(record, walkerRecord(31.f),
+	         [&](CVindelSerializer& w)
+	         {
+		         scene::ISceneManager* scratch = Smgr->createNewSceneManager(false);
+		         CVindelDummyTransformationSceneNode* dummy =
+		             new CVindelDummyTransformationSceneNode(scratch->getRootSceneNode(), scratch, 60);
+		         CVindelLightSceneNode* light =
+		             new CVindelLightSceneNode(scratch->getRootSceneNode(), scratch, 61);
+		         CVindelNodeRecordWriter writer(&w);
+		         writer.writeNodeRecord(dummy, scratch, false);
+		         writer.writeNodeRecord(light, scratch, false);
+		         dummy->drop();
+		         light->drop();
+		         scratch->drop();
+	         });
 	ASSERT_NE(node, nullptr);
 	ASSERT_EQ(node->getChildren().size(), 2u);
 	ASSERT_EQ(node->getJointDummyCount(), 1u);
@@ -404,8 +415,8 @@ TEST_F(AnimatedMeshes, ReplacingADummyReferenceTakesOnlyDummyNodesAndCreatedDumm
 
 TEST_F(AnimatedMeshes, TheAnimationAttributeOffersTheRangesAllAndNoneAndStartsTheChosenOne)
 {
-	CVindelAnimatedMeshSceneNode* node =
-		load(SAnimatedRecord(), walkerRecord(31.f, {{"Walk", 0.f, 10.f, 30.f}, {"Jump", 20.f, 40.f, 0.f}}, 25.f));
+	CVindelAnimatedMeshSceneNode* node = load(
+	    SAnimatedRecord(), walkerRecord(31.f, {{"Walk", 0.f, 10.f, 30.f}, {"Jump", 20.f, 40.f, 0.f}}, 25.f));
 	ASSERT_NE(node, nullptr);
 	io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes(Device->getVideoDriver());
 	node->serializeAttributes(attributes);
@@ -430,7 +441,8 @@ TEST_F(AnimatedMeshes, TheAnimationAttributeOffersTheRangesAllAndNoneAndStartsTh
 		f32 FramesPerSecond;
 	};
 	// Jump keeps the speed before it; its end is clamped to the mesh's last frame.
-	const SCase cases[] = {{"Walk", 0, 10, 30.f}, {"Jump", 20, 30, 30.f}, {"None", 0, 0, 30.f}, {"All", 0, 30, 25.f}};
+	const SCase cases[] = {
+	    {"Walk", 0, 10, 30.f}, {"Jump", 20, 30, 30.f}, {"None", 0, 0, 30.f}, {"All", 0, 30, 25.f}};
 	for (const SCase& c : cases)
 	{
 		SCOPED_TRACE(c.Choice);

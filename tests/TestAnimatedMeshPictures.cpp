@@ -77,7 +77,8 @@ protected:
 			Device->drop();
 	}
 
-	CVindelAnimatedMeshSceneNode* load(const std::function<void(CVindelSerializer&)>& node, const std::vector<u8>& mesh)
+	CVindelAnimatedMeshSceneNode* load(const std::function<void(CVindelSerializer&)>& node,
+	                                   const std::vector<u8>& mesh)
 	{
 		CVindelSerializer writer = writeSceneDocument(node, {{"#quad", mesh}});
 		io::IReadFile* file = writer.createReadFile(Device->getFileSystem(), "archive");
@@ -156,11 +157,12 @@ TEST_P(AnimatedMeshPictures, ASkinnedQuadShowsItsJointsPoseAtEachTime)
 
 TEST_P(AnimatedMeshPictures, ChangingTheNamedRangeBlendsFromThePoseShownToTheNewOne)
 {
-	const std::vector<u8> mesh = skinnedQuadRecord(5.f, RED,
-		{{0.f, -15.f, 0.f, 0.f}, {1.f, -15.f, 0.f, 0.f}, {10.f, 15.f, 0.f, 0.f}, {12.f, 15.f, 0.f, 0.f}},
-		{{"Left", 0.f, 1.f, 0.f}, {"Right", 10.f, 11.f, 0.f}});
+	const std::vector<u8> mesh = skinnedQuadRecord(
+	    5.f, RED,
+	    {{0.f, -15.f, 0.f, 0.f}, {1.f, -15.f, 0.f, 0.f}, {10.f, 15.f, 0.f, 0.f}, {12.f, 15.f, 0.f, 0.f}},
+	    {{"Left", 0.f, 1.f, 0.f}, {"Right", 10.f, 11.f, 0.f}});
 	CVindelAnimatedMeshSceneNode* node =
-		load([](CVindelSerializer& w) { writeQuadNode(w, 0, 1, 0.001f, true, 1000); }, mesh);
+	    load([](CVindelSerializer& w) { writeQuadNode(w, 0, 1, 0.001f, true, 1000); }, mesh);
 	ASSERT_NE(node, nullptr);
 	EXPECT_NEAR(coveredCentre(T0), LEFT_COLUMN, 2);
 	io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes(Driver);
@@ -190,7 +192,7 @@ TEST_P(StencilPictures, TheShadowSlotHoldsTheEnginesShadowUntilItIsRemoved)
 		GTEST_SKIP() << "the visual has no stencil buffer";
 	const std::vector<u8> mesh = skinnedQuadRecord(5.f, RED, SLIDE, {});
 	CVindelAnimatedMeshSceneNode* node =
-		load([](CVindelSerializer& w) { writeQuadNode(w, 0, 10, 0.01f, true, 250); }, mesh);
+	    load([](CVindelSerializer& w) { writeQuadNode(w, 0, 10, 0.01f, true, 250); }, mesh);
 	ASSERT_NE(node, nullptr);
 	Scene->addLightSceneNode(nullptr, core::vector3df(0.f, 0.f, -30.f), video::SColorf(1.f, 1.f, 1.f), 200.f);
 	scene::IShadowVolumeSceneNode* shadow = node->addShadowVolumeSceneNode();
@@ -210,6 +212,6 @@ TEST_P(StencilPictures, TheShadowSlotHoldsTheEnginesShadowUntilItIsRemoved)
 	EXPECT_NEAR(coveredCentre(T0 + 1600), 85, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, AnimatedMeshPictures, testing::Values(video::EDT_OPENGL, video::EDT_BURNINGSVIDEO),
-	driverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, AnimatedMeshPictures,
+                         testing::Values(video::EDT_OPENGL, video::EDT_BURNINGSVIDEO), driverName);
 INSTANTIATE_TEST_SUITE_P(Drivers, StencilPictures, testing::Values(video::EDT_OPENGL), driverName);

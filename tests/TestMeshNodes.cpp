@@ -30,8 +30,8 @@ struct SMeshNodeFlags
 
 //! A "vmsh" record; before writes chunks ahead of the data chunk, after behind it.
 void writeMeshNode(CVindelSerializer& w, const SMeshNodeFlags& flags, u32 buffers, const c8* meshName,
-	const std::function<void(CVindelSerializer&)>& before = nullptr,
-	const std::function<void(CVindelSerializer&)>& after = nullptr)
+                   const std::function<void(CVindelSerializer&)>& before = nullptr,
+                   const std::function<void(CVindelSerializer&)>& after = nullptr)
 {
 	SNodeRecord record;
 	record.Type = EVNT_MESH;
@@ -88,11 +88,11 @@ protected:
 	}
 
 	CVindelMeshSceneNode* loadNode(const SMeshNodeFlags& flags, u32 buffers, const c8* meshName = "floor.obj",
-		const std::function<void(CVindelSerializer&)>& before = nullptr,
-		const std::function<void(CVindelSerializer&)>& after = nullptr)
+	                               const std::function<void(CVindelSerializer&)>& before = nullptr,
+	                               const std::function<void(CVindelSerializer&)>& after = nullptr)
 	{
-		return load(writeSceneDocument(
-			[&](CVindelSerializer& w) { writeMeshNode(w, flags, buffers, meshName, before, after); }));
+		return load(writeSceneDocument([&](CVindelSerializer& w)
+		                               { writeMeshNode(w, flags, buffers, meshName, before, after); }));
 	}
 
 	//! A mesh of count quads, each buffer with its own diffuse colour.
@@ -122,9 +122,12 @@ protected:
 TEST_F(MeshNodes, AThreeBufferOwnedMeshHasThreeMaterialsAndTheChunkForIndexOneChangesTheSecondBuffer)
 {
 	// The chunk ahead of the data chunk finds no node but still counts as index 0.
-	CVindelMeshSceneNode* node = loadNode(SMeshNodeFlags(), 3, "floor.obj",
-		[](CVindelSerializer& w) { writeMaterialChunk(w, video::EMT_SOLID, false, video::SColor(0xFFFF0000)); },
-		[](CVindelSerializer& w) { writeMaterialChunk(w, video::EMT_SOLID, false, video::SColor(0xFF0000FF)); });
+	CVindelMeshSceneNode* node = loadNode(
+	    SMeshNodeFlags(), 3, "floor.obj",
+	    [](CVindelSerializer& w)
+	    { writeMaterialChunk(w, video::EMT_SOLID, false, video::SColor(0xFFFF0000)); },
+	    [](CVindelSerializer& w)
+	    { writeMaterialChunk(w, video::EMT_SOLID, false, video::SColor(0xFF0000FF)); });
 	ASSERT_NE(node, nullptr);
 	scene::IMesh* mesh = node->getOwnedMesh();
 	ASSERT_NE(mesh, nullptr);
@@ -154,20 +157,24 @@ TEST_F(MeshNodes, TheDataChunkCarriesTheFlagsInTheirOrderAndTheMetadataListFills
 		flags.Fourth = row[1];
 		flags.Collision = row[2];
 		flags.OccludesLight = row[3];
-		CVindelMeshSceneNode* node = loadNode(flags, 1, nullptr, nullptr, [](CVindelSerializer& w) {
-			CVindelMetaDataContainer metadata;
-			IVindelMetaDataEntry* entry = metadata.createEntry(IVindelMetaDataEntry::TYPE_ROOM_MESH);
-			metadata.addEntry(entry);
-			entry->drop();
-			metadata.writeMetaData(&w);
-		});
+		CVindelMeshSceneNode* node = loadNode(flags, 1, nullptr, nullptr,
+		                                      [](CVindelSerializer& w)
+		                                      {
+			                                      CVindelMetaDataContainer metadata;
+			                                      IVindelMetaDataEntry* entry = metadata.createEntry(
+			                                          IVindelMetaDataEntry::TYPE_ROOM_MESH);
+			                                      metadata.addEntry(entry);
+			                                      entry->drop();
+			                                      metadata.writeMetaData(&w);
+		                                      });
 		ASSERT_NE(node, nullptr);
 		EXPECT_EQ(node->isReadOnlyMaterials(), row[0]);
 		EXPECT_EQ(node->getFourthFlag(), row[1]);
 		EXPECT_EQ(node->isCollisionEnabled(), row[2]);
 		EXPECT_EQ(node->getOccludesLight(), row[3]);
-		EXPECT_EQ(dynamic_cast<IVindelCollisionSupport*>(static_cast<scene::ISceneNode*>(node))->isCollisionEnabled(),
-			row[2]);
+		EXPECT_EQ(dynamic_cast<IVindelCollisionSupport*>(static_cast<scene::ISceneNode*>(node))
+		              ->isCollisionEnabled(),
+		          row[2]);
 		EXPECT_EQ(node->getEntryCount(), 1);
 		EXPECT_EQ(node->getMeshName(), "");
 		EXPECT_EQ(node->getMaterialCount(), 1u);
@@ -179,14 +186,17 @@ TEST_F(MeshNodes, WrittenAndReadAgainTheNodeKeepsItsMeshMaterialsFlagsAndMetadat
 	SMeshNodeFlags flags;
 	flags.Fourth = false;
 	flags.OccludesLight = false;
-	CVindelMeshSceneNode* node = loadNode(flags, 2, "room.b3d", nullptr, [](CVindelSerializer& w) {
-		writeMaterialChunk(w, video::EMT_TRANSPARENT_ADD_COLOR, false, video::SColor(0xFF123456));
-		CVindelMetaDataContainer metadata;
-		IVindelMetaDataEntry* entry = metadata.createEntry(IVindelMetaDataEntry::TYPE_ROOM_MESH);
-		metadata.addEntry(entry);
-		entry->drop();
-		metadata.writeMetaData(&w);
-	});
+	CVindelMeshSceneNode* node = loadNode(
+	    flags, 2, "room.b3d", nullptr,
+	    [](CVindelSerializer& w)
+	    {
+		    writeMaterialChunk(w, video::EMT_TRANSPARENT_ADD_COLOR, false, video::SColor(0xFF123456));
+		    CVindelMetaDataContainer metadata;
+		    IVindelMetaDataEntry* entry = metadata.createEntry(IVindelMetaDataEntry::TYPE_ROOM_MESH);
+		    metadata.addEntry(entry);
+		    entry->drop();
+		    metadata.writeMetaData(&w);
+	    });
 	ASSERT_NE(node, nullptr);
 
 	CVindelSerializer writer;
@@ -211,7 +221,7 @@ TEST_F(MeshNodes, WrittenAndReadAgainTheNodeKeepsItsMeshMaterialsFlagsAndMetadat
 	EXPECT_EQ(again->getMaterial(1), node->getMaterial(1));
 	ASSERT_NE(again->getOwnedMesh(), nullptr);
 	EXPECT_EQ(again->getOwnedMesh()->getMeshBuffer(1)->getPosition(2),
-		node->getOwnedMesh()->getMeshBuffer(1)->getPosition(2));
+	          node->getOwnedMesh()->getMeshBuffer(1)->getPosition(2));
 }
 
 TEST_F(MeshNodes, MaterialsComeFromTheOwnedMeshTheReadOnlyMeshOrTheNodesOwnCopies)
@@ -266,13 +276,16 @@ TEST_F(MeshNodes, ACloneCopiesTheFlagsShareTheMetadataAndOwnsACopyOfTheMesh)
 	SMeshNodeFlags flags;
 	flags.Collision = false;
 	flags.Fourth = false;
-	CVindelMeshSceneNode* node = loadNode(flags, 2, "crate.obj", nullptr, [](CVindelSerializer& w) {
-		CVindelMetaDataContainer metadata;
-		IVindelMetaDataEntry* entry = metadata.createEntry(IVindelMetaDataEntry::TYPE_ROOM_MESH);
-		metadata.addEntry(entry);
-		entry->drop();
-		metadata.writeMetaData(&w);
-	});
+	CVindelMeshSceneNode* node = loadNode(flags, 2, "crate.obj", nullptr,
+	                                      [](CVindelSerializer& w)
+	                                      {
+		                                      CVindelMetaDataContainer metadata;
+		                                      IVindelMetaDataEntry* entry =
+		                                          metadata.createEntry(IVindelMetaDataEntry::TYPE_ROOM_MESH);
+		                                      metadata.addEntry(entry);
+		                                      entry->drop();
+		                                      metadata.writeMetaData(&w);
+	                                      });
 	ASSERT_NE(node, nullptr);
 	node->setOccludesLight(false);
 	CVindelMeshSceneNode* copy = dynamic_cast<CVindelMeshSceneNode*>(node->clone());

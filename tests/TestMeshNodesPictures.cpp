@@ -26,7 +26,7 @@ const video::SColor BACKGROUND(255, 0, 0, 64);
 
 //! A "vmsh" record at the origin whose owned mesh holds one quad per material type given.
 void writeQuadNode(CVindelSerializer& w, f32 h, video::SColor colour, bool lighting,
-	const std::vector<video::E_MATERIAL_TYPE>& types)
+                   const std::vector<video::E_MATERIAL_TYPE>& types)
 {
 	vindeltest::SNodeRecord record;
 	record.Type = EVNT_MESH;
@@ -125,9 +125,9 @@ std::string driverName(const testing::TestParamInfo<video::E_DRIVER_TYPE>& info)
 TEST_P(MeshNodePictures, AnUnlitColouredQuadFromADocumentCoversTheExpectedPixels)
 {
 	const video::SColor red(255, 255, 0, 0);
-	ASSERT_NE(load(writeSceneDocument(
-				  [&](CVindelSerializer& w) { writeQuadNode(w, 10.f, red, false, {video::EMT_SOLID}); })),
-		nullptr);
+	ASSERT_NE(load(writeSceneDocument([&](CVindelSerializer& w)
+	                                  { writeQuadNode(w, 10.f, red, false, {video::EMT_SOLID}); })),
+	          nullptr);
 	video::IImage* picture = draw();
 	ASSERT_NE(picture, nullptr);
 	EXPECT_TRUE(colourNear(picture, 80, 60, red));
@@ -150,17 +150,19 @@ TEST_P(MeshNodePictures, ANodeRegistersForThePassesItsMaterialsNeed)
 		bool Visible;
 		u32 Renders;
 	};
-	const SCase cases[] = {{{video::EMT_SOLID}, true, 1}, {{video::EMT_TRANSPARENT_ADD_COLOR}, true, 1},
-		{{video::EMT_SOLID, video::EMT_TRANSPARENT_VERTEX_ALPHA}, true, 2}, {{video::EMT_SOLID}, false, 0}};
+	const SCase cases[] = {{{video::EMT_SOLID}, true, 1},
+	                       {{video::EMT_TRANSPARENT_ADD_COLOR}, true, 1},
+	                       {{video::EMT_SOLID, video::EMT_TRANSPARENT_VERTEX_ALPHA}, true, 2},
+	                       {{video::EMT_SOLID}, false, 0}};
 	for (const SCase& c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << c.Types.size() << " buffers, visible " << c.Visible);
 		if (Document)
 			Document->drop();
-		ASSERT_NE(load(writeSceneDocument([&](CVindelSerializer& w) {
-			writeQuadNode(w, 10.f, video::SColor(0xFFFFFFFF), false, c.Types);
-		})),
-			nullptr);
+		ASSERT_NE(
+		    load(writeSceneDocument([&](CVindelSerializer& w)
+		                            { writeQuadNode(w, 10.f, video::SColor(0xFFFFFFFF), false, c.Types); })),
+		    nullptr);
 		CVindelMeshSceneNode* node = dynamic_cast<CVindelMeshSceneNode*>(findNode(Document, EVNT_MESH));
 		ASSERT_NE(node, nullptr);
 		node->setVisible(c.Visible);
@@ -172,10 +174,10 @@ TEST_P(MeshNodePictures, ANodeRegistersForThePassesItsMaterialsNeed)
 // No ambient light and no emissive colour: a lit quad stays black until a light shines on it.
 TEST_P(LitMeshNodePictures, ALitQuadIsDarkWithoutALightAndBrightInFrontOfAnEngineLight)
 {
-	ASSERT_NE(load(writeSceneDocument([&](CVindelSerializer& w) {
-		writeQuadNode(w, 10.f, video::SColor(0xFFFFFFFF), true, {video::EMT_SOLID});
-	})),
-		nullptr);
+	ASSERT_NE(load(writeSceneDocument(
+	              [&](CVindelSerializer& w)
+	              { writeQuadNode(w, 10.f, video::SColor(0xFFFFFFFF), true, {video::EMT_SOLID}); })),
+	          nullptr);
 	EXPECT_TRUE(colourNear(draw(), 80, 60, video::SColor(255, 0, 0, 0), 16));
 	Scene->addLightSceneNode(nullptr, core::vector3df(0.f, 0.f, -20.f), video::SColorf(1.f, 1.f, 1.f), 200.f);
 	video::IImage* lit = draw();
@@ -184,7 +186,7 @@ TEST_P(LitMeshNodePictures, ALitQuadIsDarkWithoutALightAndBrightInFrontOfAnEngin
 	EXPECT_TRUE(colourNear(lit, 40, 60, BACKGROUND));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, MeshNodePictures, testing::Values(video::EDT_OPENGL, video::EDT_BURNINGSVIDEO),
-	driverName);
-INSTANTIATE_TEST_SUITE_P(Drivers, LitMeshNodePictures, testing::Values(video::EDT_OPENGL, video::EDT_BURNINGSVIDEO),
-	driverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, MeshNodePictures,
+                         testing::Values(video::EDT_OPENGL, video::EDT_BURNINGSVIDEO), driverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, LitMeshNodePictures,
+                         testing::Values(video::EDT_OPENGL, video::EDT_BURNINGSVIDEO), driverName);

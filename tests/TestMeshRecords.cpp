@@ -42,21 +42,23 @@ protected:
 	//! Loads a document whose one mesh node carries the static mesh record that mesh writes.
 	scene::IMesh* loadStaticMesh(const std::function<void(CVindelSerializer&)>& mesh)
 	{
-		CVindelSerializer writer = writeSceneDocument([&](CVindelSerializer& w) {
-			SNodeRecord record;
-			record.Type = EVNT_MESH;
-			record.Id = 20;
-			beginNodeRecord(w, record);
-			w.beginChunk(EVCT_NODE_DATA);
-			w.writeBox(core::aabbox3df(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f));
-			for (u32 flag = 0; flag < 4; ++flag)
-				w.writeBool(false);
-			w.beginChunk(EVCT_MESH);
-			mesh(w);
-			w.endChunk();
-			w.endChunk();
-			w.endChunk();
-		});
+		CVindelSerializer writer = writeSceneDocument(
+		    [&](CVindelSerializer& w)
+		    {
+			    SNodeRecord record;
+			    record.Type = EVNT_MESH;
+			    record.Id = 20;
+			    beginNodeRecord(w, record);
+			    w.beginChunk(EVCT_NODE_DATA);
+			    w.writeBox(core::aabbox3df(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f));
+			    for (u32 flag = 0; flag < 4; ++flag)
+				    w.writeBool(false);
+			    w.beginChunk(EVCT_MESH);
+			    mesh(w);
+			    w.endChunk();
+			    w.endChunk();
+			    w.endChunk();
+		    });
 		Document = loadDocument(writer);
 		CVindelMeshSceneNode* node = dynamic_cast<CVindelMeshSceneNode*>(findNode(Document, EVNT_MESH));
 		return node ? node->getMesh() : nullptr;
@@ -102,7 +104,8 @@ void writeMaterialFields(CVindelSerializer& w, u8 depthTest, s16 wrap, const c8*
 
 TEST_F(MeshRecords, AMaterialKeepsItsDepthTestByteAndItsWrapValueWidenedWithTheSign)
 {
-	video::IImage* image = Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(2, 2));
+	video::IImage* image =
+	    Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(2, 2));
 	video::ITexture* known = Device->getVideoDriver()->addTexture("#known", image);
 	image->drop();
 	struct SCase
@@ -111,7 +114,8 @@ TEST_F(MeshRecords, AMaterialKeepsItsDepthTestByteAndItsWrapValueWidenedWithTheS
 		s16 Wrap;
 		u8 EngineWrap;
 	};
-	const SCase cases[] = {{0, -1, video::ETC_REPEAT}, {7, 2, video::ETC_CLAMP_TO_EDGE}, {1, 7, 7}, {4, 8, 0}};
+	const SCase cases[] = {
+	    {0, -1, video::ETC_REPEAT}, {7, 2, video::ETC_CLAMP_TO_EDGE}, {1, 7, 7}, {4, 8, 0}};
 	for (const SCase& c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << "depth test " << int(c.DepthTest) << ", wrap " << c.Wrap);
@@ -170,20 +174,22 @@ TEST_F(MeshRecords, AVertexChunkHoldsWholeVerticesAndTheBufferGetsTheIndices)
 {
 	const video::S3DVertex first(1.f, 2.f, 3.f, 0.f, 1.f, 0.f, video::SColor(0xFF112233), 0.25f, 0.75f);
 	const video::S3DVertex second(-4.f, 5.f, -6.f, 1.f, 0.f, 0.f, video::SColor(0x80445566), 1.f, 0.f);
-	scene::IMesh* mesh = loadStaticMesh([&](CVindelSerializer& w) {
-		w.writeBox(core::aabbox3df(-9.f, -9.f, -9.f, 9.f, 9.f, 9.f));
-		w.beginChunk(EVCT_MESH_BUFFER);
-		w.writeBox(core::aabbox3df(-4.f, 2.f, -6.f, 1.f, 5.f, 3.f));
-		writeIndexChunk(w, {0, 1, 1});
-		// 100 bytes: two vertices and 28 bytes that make no third one.
-		w.beginChunk(EVCT_MESH_VERTICES_STANDARD);
-		writeStandardVertex(w, first);
-		writeStandardVertex(w, second);
-		for (u32 i = 0; i < 28; ++i)
-			w.writeU8(0xAB);
-		w.endChunk();
-		w.endChunk();
-	});
+	scene::IMesh* mesh = loadStaticMesh(
+	    [&](CVindelSerializer& w)
+	    {
+		    w.writeBox(core::aabbox3df(-9.f, -9.f, -9.f, 9.f, 9.f, 9.f));
+		    w.beginChunk(EVCT_MESH_BUFFER);
+		    w.writeBox(core::aabbox3df(-4.f, 2.f, -6.f, 1.f, 5.f, 3.f));
+		    writeIndexChunk(w, {0, 1, 1});
+		    // 100 bytes: two vertices and 28 bytes that make no third one.
+		    w.beginChunk(EVCT_MESH_VERTICES_STANDARD);
+		    writeStandardVertex(w, first);
+		    writeStandardVertex(w, second);
+		    for (u32 i = 0; i < 28; ++i)
+			    w.writeU8(0xAB);
+		    w.endChunk();
+		    w.endChunk();
+	    });
 	ASSERT_NE(mesh, nullptr);
 	ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
 	scene::IMeshBuffer* buffer = mesh->getMeshBuffer(0);
@@ -205,48 +211,52 @@ TEST_F(MeshRecords, AVertexChunkHoldsWholeVerticesAndTheBufferGetsTheIndices)
 
 TEST_F(MeshRecords, EachVertexChunkTagMakesABufferOfItsVertexTypeAndABufferWithoutVerticesIsLeftOut)
 {
-	const video::S3DVertex2TCoords twoCoords(1.f, 1.f, 1.f, 0.f, 0.f, 1.f, video::SColor(0xFF0000FF), 0.1f, 0.2f,
-		0.3f, 0.4f);
-	const video::S3DVertexTangents tangents(2.f, 2.f, 2.f, 0.f, 1.f, 0.f, video::SColor(0xFF00FF00), 0.5f, 0.6f,
-		1.f, 0.f, 0.f, 0.f, 0.f, 1.f);
-	scene::IMesh* mesh = loadStaticMesh([&](CVindelSerializer& w) {
-		w.writeBox(core::aabbox3df());
-		w.beginChunk(EVCT_MESH_BUFFER);
-		w.writeBox(core::aabbox3df());
-		w.beginChunk(EVCT_MESH_VERTICES_2TCOORDS);
-		for (u32 i = 0; i < 3; ++i)
-			write2TCoordsVertex(w, twoCoords);
-		w.endChunk();
-		w.endChunk();
-		// Material and indices but no vertices: no buffer.
-		w.beginChunk(EVCT_MESH_BUFFER);
-		w.writeBox(core::aabbox3df());
-		writeMaterialChunk(w, video::EMT_SOLID, false);
-		writeIndexChunk(w, {0, 1, 2});
-		w.endChunk();
-		w.beginChunk(EVCT_MESH_BUFFER);
-		w.writeBox(core::aabbox3df());
-		w.beginChunk(EVCT_MESH_VERTICES_TANGENTS);
-		writeTangentsVertex(w, tangents);
-		w.endChunk();
-		w.endChunk();
-		// Not a buffer: skipped.
-		w.beginChunk(EVCT_MESH_NAME);
-		w.writeString("ignored");
-		w.endChunk();
-	});
+	const video::S3DVertex2TCoords twoCoords(1.f, 1.f, 1.f, 0.f, 0.f, 1.f, video::SColor(0xFF0000FF), 0.1f,
+	                                         0.2f, 0.3f, 0.4f);
+	const video::S3DVertexTangents tangents(2.f, 2.f, 2.f, 0.f, 1.f, 0.f, video::SColor(0xFF00FF00), 0.5f,
+	                                        0.6f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f);
+	scene::IMesh* mesh = loadStaticMesh(
+	    [&](CVindelSerializer& w)
+	    {
+		    w.writeBox(core::aabbox3df());
+		    w.beginChunk(EVCT_MESH_BUFFER);
+		    w.writeBox(core::aabbox3df());
+		    w.beginChunk(EVCT_MESH_VERTICES_2TCOORDS);
+		    for (u32 i = 0; i < 3; ++i)
+			    write2TCoordsVertex(w, twoCoords);
+		    w.endChunk();
+		    w.endChunk();
+		    // Material and indices but no vertices: no buffer.
+		    w.beginChunk(EVCT_MESH_BUFFER);
+		    w.writeBox(core::aabbox3df());
+		    writeMaterialChunk(w, video::EMT_SOLID, false);
+		    writeIndexChunk(w, {0, 1, 2});
+		    w.endChunk();
+		    w.beginChunk(EVCT_MESH_BUFFER);
+		    w.writeBox(core::aabbox3df());
+		    w.beginChunk(EVCT_MESH_VERTICES_TANGENTS);
+		    writeTangentsVertex(w, tangents);
+		    w.endChunk();
+		    w.endChunk();
+		    // Not a buffer: skipped.
+		    w.beginChunk(EVCT_MESH_NAME);
+		    w.writeString("ignored");
+		    w.endChunk();
+	    });
 	ASSERT_NE(mesh, nullptr);
 	ASSERT_EQ(mesh->getMeshBufferCount(), 2u);
 	scene::IMeshBuffer* first = mesh->getMeshBuffer(0);
 	ASSERT_EQ(first->getVertexType(), video::EVT_2TCOORDS);
 	ASSERT_EQ(first->getVertexCount(), 3u);
-	const video::S3DVertex2TCoords* read2 = static_cast<const video::S3DVertex2TCoords*>(first->getVertices());
+	const video::S3DVertex2TCoords* read2 =
+	    static_cast<const video::S3DVertex2TCoords*>(first->getVertices());
 	EXPECT_EQ(read2[2].TCoords2, twoCoords.TCoords2);
 	EXPECT_EQ(read2[2].Pos, twoCoords.Pos);
 	scene::IMeshBuffer* second = mesh->getMeshBuffer(1);
 	ASSERT_EQ(second->getVertexType(), video::EVT_TANGENTS);
 	ASSERT_EQ(second->getVertexCount(), 1u);
-	const video::S3DVertexTangents* readT = static_cast<const video::S3DVertexTangents*>(second->getVertices());
+	const video::S3DVertexTangents* readT =
+	    static_cast<const video::S3DVertexTangents*>(second->getVertices());
 	EXPECT_EQ(readT[0].Tangent, tangents.Tangent);
 	EXPECT_EQ(readT[0].Binormal, tangents.Binormal);
 	EXPECT_EQ(readT[0].TCoords, tangents.TCoords);
@@ -254,25 +264,27 @@ TEST_F(MeshRecords, EachVertexChunkTagMakesABufferOfItsVertexTypeAndABufferWitho
 
 TEST_F(MeshRecords, AMalformedBufferWithSeveralVertexChunksKeepsOneBufferAndTheFirstIndexChunk)
 {
-	scene::IMesh* mesh = loadStaticMesh([&](CVindelSerializer& w) {
-		w.writeBox(core::aabbox3df());
-		w.beginChunk(EVCT_MESH_BUFFER);
-		w.writeBox(core::aabbox3df());
-		w.beginChunk(EVCT_MESH_VERTICES_TANGENTS);
-		writeTangentsVertex(w, video::S3DVertexTangents());
-		w.endChunk();
-		writeIndexChunk(w, {0, 1, 2, 2, 1, 0});
-		w.beginChunk(EVCT_MESH_VERTICES_STANDARD);
-		for (const video::S3DVertex& vertex : quadVertices(1.f, video::SColor(0xFFFFFFFF)))
-			writeStandardVertex(w, vertex);
-		w.endChunk();
-		writeIndexChunk(w, {3, 3, 3});
-		w.beginChunk(EVCT_MESH_VERTICES_STANDARD);
-		for (const video::S3DVertex& vertex : quadVertices(2.f, video::SColor(0xFFFFFFFF)))
-			writeStandardVertex(w, vertex);
-		w.endChunk();
-		w.endChunk();
-	});
+	scene::IMesh* mesh = loadStaticMesh(
+	    [&](CVindelSerializer& w)
+	    {
+		    w.writeBox(core::aabbox3df());
+		    w.beginChunk(EVCT_MESH_BUFFER);
+		    w.writeBox(core::aabbox3df());
+		    w.beginChunk(EVCT_MESH_VERTICES_TANGENTS);
+		    writeTangentsVertex(w, video::S3DVertexTangents());
+		    w.endChunk();
+		    writeIndexChunk(w, {0, 1, 2, 2, 1, 0});
+		    w.beginChunk(EVCT_MESH_VERTICES_STANDARD);
+		    for (const video::S3DVertex& vertex : quadVertices(1.f, video::SColor(0xFFFFFFFF)))
+			    writeStandardVertex(w, vertex);
+		    w.endChunk();
+		    writeIndexChunk(w, {3, 3, 3});
+		    w.beginChunk(EVCT_MESH_VERTICES_STANDARD);
+		    for (const video::S3DVertex& vertex : quadVertices(2.f, video::SColor(0xFFFFFFFF)))
+			    writeStandardVertex(w, vertex);
+		    w.endChunk();
+		    w.endChunk();
+	    });
 	ASSERT_NE(mesh, nullptr);
 	ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
 	scene::IMeshBuffer* buffer = mesh->getMeshBuffer(0);
@@ -287,17 +299,19 @@ TEST_F(MeshRecords, AMalformedBufferWithSeveralVertexChunksKeepsOneBufferAndTheF
 
 TEST_F(MeshRecords, TrianglesThatNameMissingVerticesAreDropped)
 {
-	scene::IMesh* mesh = loadStaticMesh([&](CVindelSerializer& w) {
-		w.writeBox(core::aabbox3df());
-		w.beginChunk(EVCT_MESH_BUFFER);
-		w.writeBox(core::aabbox3df());
-		writeIndexChunk(w, {0, 1, 2, 0, 4, 1, 2, 1, 3, 9});
-		w.beginChunk(EVCT_MESH_VERTICES_STANDARD);
-		for (const video::S3DVertex& vertex : quadVertices(1.f, video::SColor(0xFFFFFFFF)))
-			writeStandardVertex(w, vertex);
-		w.endChunk();
-		w.endChunk();
-	});
+	scene::IMesh* mesh = loadStaticMesh(
+	    [&](CVindelSerializer& w)
+	    {
+		    w.writeBox(core::aabbox3df());
+		    w.beginChunk(EVCT_MESH_BUFFER);
+		    w.writeBox(core::aabbox3df());
+		    writeIndexChunk(w, {0, 1, 2, 0, 4, 1, 2, 1, 3, 9});
+		    w.beginChunk(EVCT_MESH_VERTICES_STANDARD);
+		    for (const video::S3DVertex& vertex : quadVertices(1.f, video::SColor(0xFFFFFFFF)))
+			    writeStandardVertex(w, vertex);
+		    w.endChunk();
+		    w.endChunk();
+	    });
 	ASSERT_NE(mesh, nullptr);
 	scene::IMeshBuffer* buffer = mesh->getMeshBuffer(0);
 	ASSERT_EQ(buffer->getIndexCount(), 6u);
@@ -319,15 +333,16 @@ TEST_F(MeshRecords, AStaticMeshWrittenAndReadAgainIsTheSameMesh)
 	standard->Material.ZBuffer = video::ECFN_ALWAYS;
 	standard->BoundingBox = core::aabbox3df(-5.f, -5.f, -5.f, 5.f, 5.f, 5.f);
 	scene::SMeshBufferLightMap* lightMap = new scene::SMeshBufferLightMap();
-	lightMap->Vertices.push_back(video::S3DVertex2TCoords(1.f, 2.f, 3.f, video::SColor(0xFF0000FF), 0.1f, 0.2f,
-		0.7f, 0.8f));
+	lightMap->Vertices.push_back(
+	    video::S3DVertex2TCoords(1.f, 2.f, 3.f, video::SColor(0xFF0000FF), 0.1f, 0.2f, 0.7f, 0.8f));
 	lightMap->Material.MaterialType = video::EMT_LIGHTMAP;
 	scene::SMeshBufferTangents* tangents = new scene::SMeshBufferTangents();
-	tangents->Vertices.push_back(video::S3DVertexTangents(1.f, 0.f, 0.f, 0.f, 1.f, 0.f, video::SColor(0xFFFFFFFF),
-		0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 0.f, 0.f));
+	tangents->Vertices.push_back(video::S3DVertexTangents(
+	    1.f, 0.f, 0.f, 0.f, 1.f, 0.f, video::SColor(0xFFFFFFFF), 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 0.f, 0.f));
 	tangents->Material.Lighting = false;
-	for (scene::IMeshBuffer* buffer : {static_cast<scene::IMeshBuffer*>(standard),
-			 static_cast<scene::IMeshBuffer*>(lightMap), static_cast<scene::IMeshBuffer*>(tangents)})
+	for (scene::IMeshBuffer* buffer :
+	     {static_cast<scene::IMeshBuffer*>(standard), static_cast<scene::IMeshBuffer*>(lightMap),
+	      static_cast<scene::IMeshBuffer*>(tangents)})
 	{
 		original->addMeshBuffer(buffer);
 		buffer->drop();
@@ -337,7 +352,8 @@ TEST_F(MeshRecords, AStaticMeshWrittenAndReadAgainIsTheSameMesh)
 
 	CVindelSerializer first;
 	writeVindelStaticMesh(&first, original);
-	scene::IMesh* read = loadStaticMesh([&](CVindelSerializer& w) { w.writeBytes(first.getData(), first.getSize()); });
+	scene::IMesh* read =
+	    loadStaticMesh([&](CVindelSerializer& w) { w.writeBytes(first.getData(), first.getSize()); });
 	ASSERT_NE(read, nullptr);
 	ASSERT_EQ(read->getMeshBufferCount(), 3u);
 	EXPECT_EQ(read->getBoundingBox(), original->getBoundingBox());
@@ -351,7 +367,9 @@ TEST_F(MeshRecords, AStaticMeshWrittenAndReadAgainIsTheSameMesh)
 		ASSERT_EQ(b->getIndexCount(), a->getIndexCount());
 		EXPECT_EQ(b->getMaterial(), a->getMaterial());
 		EXPECT_EQ(b->getBoundingBox(), a->getBoundingBox());
-		const u32 size = a->getVertexType() == video::EVT_STANDARD ? 36 : a->getVertexType() == video::EVT_2TCOORDS ? 44 : 60;
+		const u32 size = a->getVertexType() == video::EVT_STANDARD   ? 36
+		                 : a->getVertexType() == video::EVT_2TCOORDS ? 44
+		                                                             : 60;
 		EXPECT_EQ(std::memcmp(a->getVertices(), b->getVertices(), a->getVertexCount() * size), 0);
 		EXPECT_EQ(std::memcmp(a->getIndices(), b->getIndices(), a->getIndexCount() * 2), 0);
 	}
@@ -456,8 +474,8 @@ TEST_F(MeshRecords, ASkinnedBufferIsMadeByItsFirstIndexOrVertexChunkAndTakesTheL
 	record.endChunk();
 	record.beginChunk(EVCT_MESH_VERTICES_2TCOORDS);
 	for (u32 i = 0; i < 3; ++i)
-		write2TCoordsVertex(record, video::S3DVertex2TCoords(f32(i), 0.f, 0.f, video::SColor(0xFFFFFFFF), 0.f, 0.f,
-			0.5f, 0.5f));
+		write2TCoordsVertex(record, video::S3DVertex2TCoords(f32(i), 0.f, 0.f, video::SColor(0xFFFFFFFF), 0.f,
+		                                                     0.f, 0.5f, 0.5f));
 	record.endChunk();
 	writeMaterialChunk(record, video::EMT_TRANSPARENT_ADD_COLOR, false);
 	record.endChunk();

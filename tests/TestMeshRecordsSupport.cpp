@@ -43,7 +43,8 @@ void writeIndexChunk(CVindelSerializer& writer, const std::vector<u16>& indices)
 	writer.endChunk();
 }
 
-void writeMaterialChunk(CVindelSerializer& writer, video::E_MATERIAL_TYPE type, bool lighting, video::SColor diffuse)
+void writeMaterialChunk(CVindelSerializer& writer, video::E_MATERIAL_TYPE type, bool lighting,
+                        video::SColor diffuse)
 {
 	writer.beginChunk(EVCT_MATERIAL);
 	writer.writeU32(u32(type));
@@ -78,9 +79,9 @@ void writeMaterialChunk(CVindelSerializer& writer, video::E_MATERIAL_TYPE type, 
 std::vector<video::S3DVertex> quadVertices(f32 h, video::SColor colour)
 {
 	return {video::S3DVertex(-h, -h, 0.f, 0.f, 0.f, -1.f, colour, 0.f, 1.f),
-		video::S3DVertex(-h, h, 0.f, 0.f, 0.f, -1.f, colour, 0.f, 0.f),
-		video::S3DVertex(h, h, 0.f, 0.f, 0.f, -1.f, colour, 1.f, 0.f),
-		video::S3DVertex(h, -h, 0.f, 0.f, 0.f, -1.f, colour, 1.f, 1.f)};
+	        video::S3DVertex(-h, h, 0.f, 0.f, 0.f, -1.f, colour, 0.f, 0.f),
+	        video::S3DVertex(h, h, 0.f, 0.f, 0.f, -1.f, colour, 1.f, 0.f),
+	        video::S3DVertex(h, -h, 0.f, 0.f, 0.f, -1.f, colour, 1.f, 1.f)};
 }
 
 const std::vector<u16>& quadIndices()
@@ -161,7 +162,7 @@ void writeSkinnedHeader(CVindelSerializer& writer, f32 speed, const core::aabbox
 }
 
 std::vector<u8> skinnedQuadRecord(f32 h, video::SColor colour, const std::vector<SKey>& positions,
-	const std::vector<SRangeData>& ranges, f32 speed)
+                                  const std::vector<SRangeData>& ranges, f32 speed)
 {
 	CVindelSerializer writer;
 	writeSkinnedHeader(writer, speed, nullptr);
@@ -183,7 +184,7 @@ std::vector<u8> bytesOf(const CVindelSerializer& writer)
 }
 
 CVindelSerializer writeSceneDocument(const std::function<void(CVindelSerializer&)>& nodes,
-	const std::vector<SEmbeddedMesh>& meshes)
+                                     const std::vector<SEmbeddedMesh>& meshes)
 {
 	CVindelSerializer writer;
 	vindeltest::beginDocument(writer);
@@ -199,7 +200,7 @@ CVindelSerializer writeSceneDocument(const std::function<void(CVindelSerializer&
 	writer.beginChunk(EVCT_EMBEDDED_FILES);
 	for (const SEmbeddedMesh& mesh : meshes)
 		CVindelEmbeddedFiles::writeEntry(&writer, CVindelEmbeddedFiles::FLAG_MESH, mesh.Name.c_str(),
-			mesh.Record.data(), u32(mesh.Record.size()));
+		                                 mesh.Record.data(), u32(mesh.Record.size()));
 	writer.endChunk();
 	return writer;
 }
@@ -245,11 +246,12 @@ testing::AssertionResult colourNear(video::IImage* image, s32 x, s32 y, video::S
 {
 	const video::SColor actual = image->getPixel(u32(x), u32(y));
 	const s32 channels[3][2] = {{s32(actual.getRed()), s32(expected.getRed())},
-		{s32(actual.getGreen()), s32(expected.getGreen())}, {s32(actual.getBlue()), s32(expected.getBlue())}};
+	                            {s32(actual.getGreen()), s32(expected.getGreen())},
+	                            {s32(actual.getBlue()), s32(expected.getBlue())}};
 	for (const auto& channel : channels)
 		if (abs(channel[0] - channel[1]) > s32(tolerance))
-			return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex << actual.color
-											   << ", expected " << expected.color;
+			return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex
+			                                   << actual.color << ", expected " << expected.color;
 	return testing::AssertionSuccess();
 }
 

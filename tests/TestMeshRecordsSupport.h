@@ -24,7 +24,7 @@ void writeIndexChunk(CVindelSerializer& writer, const std::vector<irr::u16>& ind
 
 //! A material chunk: the given type and unlit flag; every other field at the document default.
 void writeMaterialChunk(CVindelSerializer& writer, irr::video::E_MATERIAL_TYPE type, bool lighting,
-	irr::video::SColor diffuse = irr::video::SColor(0xFFFFFFFF));
+                        irr::video::SColor diffuse = irr::video::SColor(0xFFFFFFFF));
 
 //! A quad of half size h around the origin in the XY plane, facing -Z, of one vertex colour.
 std::vector<irr::video::S3DVertex> quadVertices(irr::f32 h, irr::video::SColor colour);
@@ -67,7 +67,8 @@ struct SJointData
 };
 
 void writeJointChunk(CVindelSerializer& writer, const SJointData& joint);
-void writeRangeChunk(CVindelSerializer& writer, const irr::c8* name, irr::f32 first, irr::f32 last, irr::f32 fps);
+void writeRangeChunk(CVindelSerializer& writer, const irr::c8* name, irr::f32 first, irr::f32 last,
+                     irr::f32 fps);
 
 //! The start of a skinned mesh record: flags, speed and, with a box, the box.
 void writeSkinnedHeader(CVindelSerializer& writer, irr::f32 speed, const irr::core::aabbox3df* box);
@@ -79,8 +80,9 @@ struct SRangeData
 	std::string Name;
 	irr::f32 First, Last, Fps;
 };
-std::vector<irr::u8> skinnedQuadRecord(irr::f32 h, irr::video::SColor colour, const std::vector<SKey>& positions,
-	const std::vector<SRangeData>& ranges, irr::f32 speed = 30.f);
+std::vector<irr::u8> skinnedQuadRecord(irr::f32 h, irr::video::SColor colour,
+                                       const std::vector<SKey>& positions,
+                                       const std::vector<SRangeData>& ranges, irr::f32 speed = 30.f);
 
 std::vector<irr::u8> bytesOf(const CVindelSerializer& writer);
 
@@ -92,7 +94,7 @@ struct SEmbeddedMesh
 	std::vector<irr::u8> Record;
 };
 CVindelSerializer writeSceneDocument(const std::function<void(CVindelSerializer&)>& nodes,
-	const std::vector<SEmbeddedMesh>& meshes = std::vector<SEmbeddedMesh>());
+                                     const std::vector<SEmbeddedMesh>& meshes = std::vector<SEmbeddedMesh>());
 
 //! Borrowed; the first node of the type in the document's first scene.
 irr::scene::ISceneNode* findNode(CVindelDocument* document, irr::u32 type);
@@ -106,8 +108,8 @@ bool hasDisplayNow();
 irr::IrrlichtDevice* createWindowDevice(irr::video::E_DRIVER_TYPE type, irr::u32 width, irr::u32 height);
 
 //! Pixels of the drawing tests.
-testing::AssertionResult colourNear(irr::video::IImage* image, irr::s32 x, irr::s32 y, irr::video::SColor expected,
-	irr::u32 tolerance = 24);
+testing::AssertionResult colourNear(irr::video::IImage* image, irr::s32 x, irr::s32 y,
+                                    irr::video::SColor expected, irr::u32 tolerance = 24);
 //! The rectangle of pixels that differ from background; empty (upper left beyond lower right) when none do.
 irr::core::recti coveredArea(irr::video::IImage* image, irr::video::SColor background);
 
