@@ -454,6 +454,8 @@ TEST_F(TriggerPicking, TheCloneOfANodeWhoseClickHidesItHidesItselfWhenClicked)
 	list->drop();
 	original->addAnimator(trigger);
 	trigger->drop();
+	World = createVindelMetaTriangleSelector();
+	trigger->setWorld(World);
 
 	scene::ISceneNode* copy = original->clone();
 	ASSERT_NE(copy, nullptr);
@@ -466,6 +468,8 @@ TEST_F(TriggerPicking, TheCloneOfANodeWhoseClickHidesItHidesItselfWhenClicked)
 	CVindelAnimatorOnClick* copied = static_cast<CVindelAnimatorOnClick*>(*copy->getAnimators().begin());
 	EXPECT_TRUE(copied->isRegistered());
 	EXPECT_EQ(copied->getNode(), copy);
+	// In the same scene the copy is hidden by the same walls as its original.
+	EXPECT_EQ(copied->getWorld(), World);
 	animate(1000);
 
 	const core::vector2di onCopy = Smgr->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(
