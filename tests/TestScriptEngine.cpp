@@ -321,12 +321,16 @@ TEST_F(ScriptEngine, ArgumentListsAreFreshForEveryCall)
 	KeptList->drop();
 	KeptList = nullptr;
 
+	RecordedCalls.clear();
 	run("spoil(5); record(6); spoil(7, 'x'); record(8, 'y'); record(9);");
-	ASSERT_EQ(RecordedCalls.size(), 4u);
-	EXPECT_EQ(RecordedCalls[2].size(), 2u);
-	EXPECT_EQ(RecordedCalls[2][1].String, "y");
-	ASSERT_EQ(RecordedCalls[3].size(), 1u);
-	EXPECT_EQ(RecordedCalls[3][0].Int, 9);
+	ASSERT_EQ(RecordedCalls.size(), 3u);
+	ASSERT_EQ(RecordedCalls[0].size(), 1u);
+	EXPECT_EQ(RecordedCalls[0][0].Int, 6);
+	ASSERT_EQ(RecordedCalls[1].size(), 2u);
+	EXPECT_EQ(RecordedCalls[1][0].Int, 8);
+	EXPECT_EQ(RecordedCalls[1][1].String, "y");
+	ASSERT_EQ(RecordedCalls[2].size(), 1u);
+	EXPECT_EQ(RecordedCalls[2][0].Int, 9);
 }
 
 TEST_F(ScriptEngine, Vector3dPrelude)
