@@ -8,7 +8,10 @@
 #include "actions/IOrvActionHandler.h"
 #include "document/CVindelDocument.h"
 #include "document/CVindelScene.h"
+#include "engine/CVindelGuardedImageLoader.h"
 #include "engine/CVindelSceneContext.h"
+#include "engine/VindelBehaviourTypes.h"
+#include "engine/VindelNodeOperations.h"
 #include "engine/IVindelAnimatorExtras.h"
 #include "engine/IVindelWorldReceiver.h"
 #include "physics/IOrvPhysicsWorld.h"
@@ -41,15 +44,6 @@ const u32 FRAME_INTERVAL_MS = 16;
 const u32 FAST_FRAME_INTERVAL_MS = 8;
 const u32 INACTIVE_SLEEP_MS = 100;
 
-const s32 BEHAVIOUR_COLLISION_RESPONSE = 103;
-const s32 BEHAVIOUR_CAMERA_FPS = 104;
-const s32 BEHAVIOUR_CAMERA_MODEL_VIEWER = 105;
-const s32 BEHAVIOUR_ON_CLICK = 107;
-const s32 BEHAVIOUR_GAME_AI = 113;
-const s32 BEHAVIOUR_THIRD_PERSON_CAMERA = 114;
-const s32 BEHAVIOUR_EXTENSION_SCRIPT = 117;
-const s32 BEHAVIOUR_RIGID_BODY = 118;
-
 std::string replaceAll(std::string text, const std::string& what, const std::string& with)
 {
 	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -57,27 +51,6 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
 	return text;
 }
 
-bool isNodeInTree(scene::ISceneNode* root, scene::ISceneNode* node)
-{
-	if (!root)
-		return false;
-	if (root == node)
-		return true;
-	const core::list<scene::ISceneNode*>& children = root->getChildren();
-	for (core::list<scene::ISceneNode*>::ConstIterator it = children.begin(); it != children.end(); ++it)
-		if (isNodeInTree(*it, node))
-			return true;
-	return false;
-}
-
-bool hasAnimatorOfType(scene::ISceneNode* node, s32 type)
-{
-	const core::list<scene::ISceneNodeAnimator*>& animators = node->getAnimators();
-	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = animators.begin(); it != animators.end(); ++it)
-		if (s32((*it)->getType()) == type)
-			return true;
-	return false;
-}
 } // namespace
 
 CPlayer* CPlayer::getInstance() { return PlayerInstance; }
@@ -117,6 +90,8 @@ CPlayer::CPlayer(const SPlayerStartOptions& options, const SPlayerPlatform& plat
 		Platform.showMessage(DEVICE_FAILURE_MESSAGE, "");
 		return;
 	}
+	// Documents carry images from anywhere: the engine's trusting decoders sit behind a guard.
+	CVindelGuardedImageLoader::install(Device->getVideoDriver(), Device->getLogger());
 	WindowSize = Device->getVideoDriver()->getScreenSize();
 	placeWindow(Device->getVideoDriver()->getDriverType() != video::EDT_NULL && params.Fullscreen);
 
@@ -614,12 +589,12 @@ void CPlayer::giveWorldToBehaviors(scene::ISceneNode* node)
 	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = animators.begin(); it != animators.end(); ++it)
 	{
 		const s32 type = s32((*it)->getType());
-		if (type == BEHAVIOUR_ON_CLICK || type == BEHAVIOUR_GAME_AI || type == BEHAVIOUR_THIRD_PERSON_CAMERA)
+		if (type == EVBT_ON_CLICK || type == EVBT_GAME_AI || type == EVBT_THIRD_PERSON_CAMERA)
 		{
 			if (IVindelWorldReceiver* receiver = dynamic_cast<IVindelWorldReceiver*>(*it))
 				receiver->setWorld(CurrentWorldSelector);
 		}
-		else if (type == BEHAVIOUR_COLLISION_RESPONSE)
+		else if (type == EVBT_COLLISION_RESPONSE)
 		{
 			if (scene::ISceneNodeAnimatorCollisionResponse* response =
 					dynamic_cast<scene::ISceneNodeAnimatorCollisionResponse*>(*it))
@@ -646,7 +621,7 @@ IOrvPhysicsWorld* CPlayer::createScenePhysicsWorld(CVindelScene* scene)
 		scene::ISceneNode* node = part ? part->getSceneNodeForTriangle(0) : nullptr;
 		if (!node || !isNodeInTree(root, node))
 			continue;
-		if (hasAnimatorOfType(node, BEHAVIOUR_RIGID_BODY) || hasAnimatorOfType(node, BEHAVIOUR_COLLISION_RESPONSE))
+		if (getAnimatorOfType(node, EVBT_RIGID_PHYSICS_BODY) || getAnimatorOfType(node, EVBT_COLLISION_RESPONSE))
 			continue;
 		staticGeometry->addTriangleSelector(part);
 	}
@@ -666,7 +641,7 @@ bool CPlayer::shouldHideCursorFor(scene::ICameraSceneNode* camera, bool includeS
 		if (includeStockAnimator && (*it)->getType() == scene::ESNAT_CAMERA_FPS &&
 			!dynamic_cast<IVindelAnimatorExtras*>(*it))
 			return true;
-		if (type != BEHAVIOUR_CAMERA_FPS && type != BEHAVIOUR_CAMERA_MODEL_VIEWER)
+		if (type != EVBT_CAMERA_FPS && type != EVBT_CAMERA_MODEL_VIEWER)
 			continue;
 		// The camera behaviours publish the switch under its property-page name.
 		io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes(Device->getVideoDriver());
@@ -750,7 +725,7 @@ void CPlayer::setRunningExtensionScript(scene::ISceneNodeAnimator* behaviour)
 	if (RunningExtensionScript)
 		RunningExtensionScript->drop();
 	RunningExtensionScript = nullptr;
-	if (behaviour && s32(behaviour->getType()) == BEHAVIOUR_EXTENSION_SCRIPT)
+	if (behaviour && s32(behaviour->getType()) == EVBT_EXTENSION_SCRIPT)
 	{
 		behaviour->grab();
 		RunningExtensionScript = behaviour;
