@@ -95,9 +95,23 @@ u8 toVindelWrapMode(s32 stored)
 void readVindelMaterial(CVindelDeserializer* reader, SVindelMaterialRecord& record)
 {
 	record = SVindelMaterialRecord();
-	readFixedPart(reader, record.Material);
+	// A part cut off by the chunk's end keeps its defaults rather than the zeros a broken chunk reads.
+	const u32 broken = reader->getBrokenChunkCount();
+	video::SMaterial material;
+	readFixedPart(reader, material);
+	if (reader->getBrokenChunkCount() != broken)
+		return;
+	record.Material = material;
 	for (u32 i = 0; i < SVindelMaterialRecord::LAYER_COUNT; ++i)
-		readLayer(reader, record.Material.TextureLayer[i], record.TextureWrap[i]);
+	{
+		video::SMaterialLayer layer;
+		s32 wrap = video::ETC_REPEAT;
+		readLayer(reader, layer, wrap);
+		if (reader->getBrokenChunkCount() != broken)
+			return;
+		record.Material.TextureLayer[i] = layer;
+		record.TextureWrap[i] = wrap;
+	}
 }
 
 void readVindelMaterial(CVindelDeserializer* reader, video::SMaterial& material)

@@ -614,3 +614,41 @@ TEST_F(MeshRecords, JointsNestedTooDeepForTheEnginesJointWalksBecomeRoots)
 	mesh->animateMesh(1.f, 1.f);
 	mesh->skinMesh();
 }
+
+TEST_F(MeshRecords, AMaterialCutShortKeepsTheDefaultsOfThePartsItLost)
+{
+	struct SCase
+	{
+		u32 Bytes;
+		bool FixedPartRead;
+		u32 LayersRead;
+	};
+	// The fixed part is 41 bytes; layer 0 names "#known" (10 bytes) and each layer adds 5 more.
+	const SCase cases[] = {{20, false, 0}, {41, true, 0}, {55, true, 0}, {56, true, 1}, {70, true, 2}};
+	CVindelSerializer full;
+	writeMaterialFields(full, 0, -1, "");
+	for (const SCase& c : cases)
+	{
+		SCOPED_TRACE(c.Bytes);
+		CVindelSerializer stored;
+		stored.beginChunk(EVCT_MATERIAL);
+		stored.writeBytes(full.getData(), c.Bytes);
+		stored.endChunk();
+		io::IReadFile* file = createFile(stored);
+		CVindelDeserializer* reader = new CVindelDeserializer(file, Device, nullptr);
+		file->drop();
+		ASSERT_EQ(reader->readChunkHeader(), EVCT_MATERIAL);
+		SVindelMaterialRecord record;
+		readVindelMaterial(reader, record);
+		reader->drop();
+		const video::SMaterial& m = record.Material;
+		EXPECT_EQ(m.MaterialType, c.FixedPartRead ? video::EMT_TRANSPARENT_ALPHA_CHANNEL : video::EMT_SOLID);
+		EXPECT_EQ(m.AmbientColor.color, c.FixedPartRead ? 0xFF102030u : 0xFFFFFFFFu);
+		EXPECT_EQ(m.Lighting, !c.FixedPartRead);
+		EXPECT_EQ(m.ZBuffer, c.FixedPartRead ? 0 : video::ECFN_LESSEQUAL);
+		EXPECT_EQ(record.TextureWrap[0], c.LayersRead > 0 ? -1 : 0);
+		EXPECT_EQ(m.TextureLayer[1].TextureWrapU, c.LayersRead > 1 ? 1 : 0);
+		EXPECT_TRUE(m.TextureLayer[c.LayersRead].BilinearFilter);
+		EXPECT_FALSE(m.TextureLayer[c.LayersRead].TrilinearFilter);
+	}
+}
