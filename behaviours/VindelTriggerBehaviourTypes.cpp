@@ -1,9 +1,11 @@
 // Behaviour types of the event triggers, with the constructor defaults documents rely on.
+#include "behaviours/CVindelAnimatorFlyStraight.h"
 #include "behaviours/CVindelAnimatorOnClick.h"
 #include "behaviours/CVindelAnimatorOnCollide.h"
 #include "behaviours/CVindelAnimatorOnFirstFrame.h"
 #include "behaviours/CVindelAnimatorOnKeyPress.h"
 #include "behaviours/CVindelAnimatorOnMouseMove.h"
+#include "behaviours/CVindelAnimatorRotation.h"
 #include "behaviours/CVindelAnimatorTimer.h"
 #include "document/CVindelBehaviourFactory.h"
 #include "engine/VindelBehaviourTypes.h"
@@ -54,4 +56,6 @@ void registerVindelTriggerBehaviourTypes()
 	CVindelBehaviourFactory::registerBehaviourType(EVBT_TIMER, &createTimer);
 	CVindelBehaviourFactory::registerBehaviourType(EVBT_ON_KEY_PRESS, &createOnKeyPress);
 	CVindelBehaviourFactory::registerBehaviourType(EVBT_ON_FIRST_FRAME, &createOnFirstFrame);
+	CVindelBehaviourFactory::registerBehaviourType(EVBT_FLY_STRAIGHT, &CVindelAnimatorFlyStraight::create);
+	CVindelBehaviourFactory::registerBehaviourType(EVBT_ROTATION, &CVindelAnimatorRotation::create);
 }

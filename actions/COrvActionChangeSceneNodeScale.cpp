@@ -1,0 +1,86 @@
+#include "actions/COrvActionChangeSceneNodeScale.h"
+
+#include <IAttributes.h>
+#include <ISceneNode.h>
+
+#include "actions/OrvActionAttributes.h"
+#include "engine/VindelActionTypes.h"
+#include "format/CVindelDeserializer.h"
+#include "format/CVindelSerializer.h"
+
+using namespace irr;
+
+const c8* const COrvActionChangeSceneNodeScale::SCALE_MODE_NAMES[] = {"Set absolute scale",
+                                                                      "Scale by the vector", nullptr};
+
+s32 COrvActionChangeSceneNodeScale::getType() const
+{
+	return EOAT_CHANGE_SCENE_NODE_SCALE;
+}
+
+IOrvAction* COrvActionChangeSceneNodeScale::createClone()
+{
+	COrvActionChangeSceneNodeScale* clone = new COrvActionChangeSceneNodeScale();
+	clone->ScaleMode = ScaleMode;
+	clone->Target = Target;
+	clone->Vector = Vector;
+	return clone;
+}
+
+void COrvActionChangeSceneNodeScale::execute(scene::ISceneNode* currentNode,
+                                             scene::ISceneManager* sceneManager)
+{
+	if (!currentNode || !sceneManager)
+		return;
+	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	if (!node)
+		return;
+	if (ScaleMode == SCALE_ABSOLUTE)
+		node->setScale(Vector);
+	else if (ScaleMode == SCALE_BY_VECTOR)
+		node->setScale(node->getScale() * Vector);
+}
+
+void COrvActionChangeSceneNodeScale::serializeAttributes(io::IAttributes* out,
+                                                         scene::ISceneManager* sceneManager)
+{
+	if (!out)
+		return;
+	addOrvChoiceAttribute(out, "Set scale type", ScaleMode, SCALE_MODE_NAMES);
+	Target.serializeAttribute(out, "Change which SceneNode", sceneManager);
+	out->addVector3d("Vector", Vector);
+}
+
+void COrvActionChangeSceneNodeScale::deserializeAttributes(io::IAttributes* in,
+                                                           scene::ISceneManager* sceneManager)
+{
+	if (!in)
+		return;
+	ScaleMode = readOrvChoiceAttribute(in, "Set scale type", SCALE_MODE_NAMES, ScaleMode);
+	Target.deserializeAttribute(in, "Change which SceneNode", sceneManager);
+	if (in->existsAttribute("Vector"))
+		Vector = in->getAttributeAsVector3d("Vector");
+}
+
+void COrvActionChangeSceneNodeScale::remapReferencedNodeId(s32 oldId, s32 newId)
+{
+	Target.remapReferencedNodeId(oldId, newId);
+}
+
+void COrvActionChangeSceneNodeScale::writeRecord(CVindelSerializer* writer)
+{
+	writer->writeS32(ScaleMode);
+	writer->writeS32(Target.SceneNodeId);
+	writer->writeBool(Target.UseCurrentNode);
+	writer->writeVector3(Vector);
+	writer->writeS32(0);
+}
+
+void COrvActionChangeSceneNodeScale::readRecord(CVindelDeserializer* reader)
+{
+	ScaleMode = reader->readS32();
+	Target.SceneNodeId = reader->readS32();
+	Target.UseCurrentNode = reader->readBool();
+	Vector = reader->readVector3();
+	reader->readS32();
+}

@@ -1,0 +1,159 @@
+#include "actions/COrvActionChangeSceneNodeTexture.h"
+
+#include <IAttributes.h>
+#include <IFileSystem.h>
+#include <ISceneManager.h>
+#include <ISceneNode.h>
+#include <ITexture.h>
+
+#include "actions/OrvActionAttributes.h"
+#include "engine/VindelActionTypes.h"
+#include "engine/VindelNodeTypes.h"
+#include "format/CVindelDeserializer.h"
+#include "format/CVindelSerializer.h"
+
+using namespace irr;
+
+const c8* const COrvActionChangeSceneNodeTexture::TEXTURE_MODE_NAMES[] = {
+    "Change all textures", "Change material with index", nullptr};
+
+namespace
+{
+const c8* const IMAGE_PROPERTY = "Image";
+
+bool takesImage(scene::ISceneNode* node)
+{
+	const u32 type = u32(node->getType());
+	return type == EVNT_2D_OVERLAY || type == EVNT_2D_MOBILE_INPUT;
+}
+
+//! The 2D nodes keep their picture in the "Image" property; going through their attribute exchange
+//! reaches every such node class without this action knowing it.
+void setImageProperty(scene::ISceneNode* node, scene::ISceneManager* sceneManager, video::ITexture* texture)
+{
+	io::IAttributes* properties =
+	    sceneManager->getFileSystem()->createEmptyAttributes(sceneManager->getVideoDriver());
+	node->serializeAttributes(properties);
+	// The engine's texture attribute ignores a texture set over it; its name finds the same
+	// loaded texture.
+	if (!properties->existsAttribute(IMAGE_PROPERTY))
+		properties->addTexture(IMAGE_PROPERTY, texture);
+	else
+		properties->setAttribute(IMAGE_PROPERTY, texture ? texture->getName().getPath().c_str() : "");
+	node->deserializeAttributes(properties);
+	properties->drop();
+}
+} // namespace
+
+COrvActionChangeSceneNodeTexture::~COrvActionChangeSceneNodeTexture()
+{
+	if (Texture)
+		Texture->drop();
+}
+
+s32 COrvActionChangeSceneNodeTexture::getType() const
+{
+	return EOAT_CHANGE_SCENE_NODE_TEXTURE;
+}
+
+IOrvAction* COrvActionChangeSceneNodeTexture::createClone()
+{
+	COrvActionChangeSceneNodeTexture* clone = new COrvActionChangeSceneNodeTexture();
+	clone->TextureMode = TextureMode;
+	clone->Target = Target;
+	clone->MaterialIndex = MaterialIndex;
+	clone->setTexture(Texture);
+	return clone;
+}
+
+void COrvActionChangeSceneNodeTexture::setTexture(video::ITexture* texture)
+{
+	if (texture == Texture)
+		return;
+	if (texture)
+		texture->grab();
+	if (Texture)
+		Texture->drop();
+	Texture = texture;
+}
+
+void COrvActionChangeSceneNodeTexture::execute(scene::ISceneNode* currentNode,
+                                               scene::ISceneManager* sceneManager)
+{
+	if (!currentNode || !sceneManager)
+		return;
+	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	if (!node)
+		return;
+	if (takesImage(node))
+		setImageProperty(node, sceneManager, Texture);
+	else
+		setMaterialTextures(node);
+}
+
+void COrvActionChangeSceneNodeTexture::setMaterialTextures(scene::ISceneNode* node) const
+{
+	const u32 count = node->getMaterialCount();
+	if (TextureMode == TEXTURE_ALL_MATERIALS)
+	{
+		for (u32 i = 0; i < count; ++i)
+			node->getMaterial(i).setTexture(0, Texture);
+	}
+	else if (TextureMode == TEXTURE_MATERIAL_WITH_INDEX && MaterialIndex >= 0 && u32(MaterialIndex) < count)
+	{
+		node->getMaterial(u32(MaterialIndex)).setTexture(0, Texture);
+	}
+}
+
+void COrvActionChangeSceneNodeTexture::serializeAttributes(io::IAttributes* out,
+                                                           scene::ISceneManager* sceneManager)
+{
+	if (!out)
+		return;
+	addOrvChoiceAttribute(out, "Change which texture", TextureMode, TEXTURE_MODE_NAMES);
+	Target.serializeAttribute(out, "Change which SceneNode", sceneManager);
+	out->addTexture("Texture", Texture);
+	if (TextureMode == TEXTURE_MATERIAL_WITH_INDEX)
+		out->addInt("Material Index", MaterialIndex);
+}
+
+void COrvActionChangeSceneNodeTexture::deserializeAttributes(io::IAttributes* in,
+                                                             scene::ISceneManager* sceneManager)
+{
+	if (!in)
+		return;
+	TextureMode = readOrvChoiceAttribute(in, "Change which texture", TEXTURE_MODE_NAMES, TextureMode);
+	Target.deserializeAttribute(in, "Change which SceneNode", sceneManager);
+	if (in->existsAttribute("Texture"))
+		setTexture(in->getAttributeAsTexture("Texture"));
+	if (in->existsAttribute("Material Index"))
+		MaterialIndex = in->getAttributeAsInt("Material Index");
+}
+
+void COrvActionChangeSceneNodeTexture::remapReferencedNodeId(s32 oldId, s32 newId)
+{
+	Target.remapReferencedNodeId(oldId, newId);
+}
+
+void COrvActionChangeSceneNodeTexture::writeRecord(CVindelSerializer* writer)
+{
+	writer->writeS32(TextureMode);
+	writer->writeS32(Target.SceneNodeId);
+	writer->writeBool(Target.UseCurrentNode);
+	writer->writeTexture(Texture);
+	if (TextureMode == TEXTURE_MATERIAL_WITH_INDEX)
+		writer->writeS32(MaterialIndex);
+	writer->writeS32(0);
+}
+
+void COrvActionChangeSceneNodeTexture::readRecord(CVindelDeserializer* reader)
+{
+	TextureMode = reader->readS32();
+	Target.SceneNodeId = reader->readS32();
+	Target.UseCurrentNode = reader->readBool();
+	// A name that resolves to no texture leaves none.
+	setTexture(reader->readTexture());
+	if (TextureMode == TEXTURE_MATERIAL_WITH_INDEX)
+		MaterialIndex = reader->readS32();
+	reader->readS32();
+}

@@ -1,0 +1,74 @@
+#include "actions/COrvActionDeleteSceneNode.h"
+
+#include <IAttributes.h>
+#include <ISceneManager.h>
+
+#include "engine/CVindelSceneContext.h"
+#include "engine/VindelActionTypes.h"
+#include "format/CVindelDeserializer.h"
+#include "format/CVindelSerializer.h"
+
+using namespace irr;
+
+s32 COrvActionDeleteSceneNode::getType() const
+{
+	return EOAT_DELETE_SCENE_NODE;
+}
+
+IOrvAction* COrvActionDeleteSceneNode::createClone()
+{
+	COrvActionDeleteSceneNode* clone = new COrvActionDeleteSceneNode();
+	clone->Target = Target;
+	clone->DelayMs = DelayMs;
+	return clone;
+}
+
+void COrvActionDeleteSceneNode::execute(scene::ISceneNode* currentNode, scene::ISceneManager* sceneManager)
+{
+	if (!currentNode || !sceneManager)
+		return;
+	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	CVindelSceneContext* context = CVindelSceneContext::get(sceneManager);
+	// The root is the scene itself and never leaves it.
+	if (!node || !context || node == sceneManager->getRootSceneNode())
+		return;
+	context->addToDeletionQueue(node, DelayMs > 0 ? u32(DelayMs) : 0);
+}
+
+void COrvActionDeleteSceneNode::serializeAttributes(io::IAttributes* out, scene::ISceneManager* sceneManager)
+{
+	if (!out)
+		return;
+	Target.serializeAttribute(out, "Delete which SceneNode", sceneManager);
+	out->addInt("Time until Deletion (ms)", DelayMs);
+}
+
+void COrvActionDeleteSceneNode::deserializeAttributes(io::IAttributes* in, scene::ISceneManager* sceneManager)
+{
+	if (!in)
+		return;
+	Target.deserializeAttribute(in, "Delete which SceneNode", sceneManager);
+	if (in->existsAttribute("Time until Deletion (ms)"))
+		DelayMs = in->getAttributeAsInt("Time until Deletion (ms)");
+}
+
+void COrvActionDeleteSceneNode::remapReferencedNodeId(s32 oldId, s32 newId)
+{
+	Target.remapReferencedNodeId(oldId, newId);
+}
+
+void COrvActionDeleteSceneNode::writeRecord(CVindelSerializer* writer)
+{
+	writer->writeS32(Target.SceneNodeId);
+	writer->writeBool(Target.UseCurrentNode);
+	writer->writeS32(DelayMs);
+	writer->writeS32(0);
+}
+
+void COrvActionDeleteSceneNode::readRecord(CVindelDeserializer* reader)
+{
+	Target.SceneNodeId = reader->readS32();
+	Target.UseCurrentNode = reader->readBool();
+	DelayMs = reader->readS32();
+	reader->readS32();
+}

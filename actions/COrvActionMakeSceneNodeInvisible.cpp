@@ -1,0 +1,96 @@
+#include "actions/COrvActionMakeSceneNodeInvisible.h"
+
+#include <IAttributes.h>
+#include <ISceneNode.h>
+
+#include "actions/OrvActionAttributes.h"
+#include "engine/VindelActionTypes.h"
+#include "format/CVindelDeserializer.h"
+#include "format/CVindelSerializer.h"
+
+using namespace irr;
+
+const c8* const COrvActionMakeSceneNodeInvisible::VISIBILITY_MODE_NAMES[] = {"Make Invisible", "Make Visible",
+                                                                             "Toggle Visibility", nullptr};
+
+s32 COrvActionMakeSceneNodeInvisible::getType() const
+{
+	return EOAT_MAKE_SCENE_NODE_INVISIBLE;
+}
+
+IOrvAction* COrvActionMakeSceneNodeInvisible::createClone()
+{
+	COrvActionMakeSceneNodeInvisible* clone = new COrvActionMakeSceneNodeInvisible();
+	copySettingsTo(clone);
+	return clone;
+}
+
+void COrvActionMakeSceneNodeInvisible::copySettingsTo(COrvActionMakeSceneNodeInvisible* clone) const
+{
+	clone->VisibilityMode = VisibilityMode;
+	clone->Target = Target;
+}
+
+void COrvActionMakeSceneNodeInvisible::execute(scene::ISceneNode* currentNode,
+                                               scene::ISceneManager* sceneManager)
+{
+	if (!currentNode || !sceneManager)
+		return;
+	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	if (!node)
+		return;
+	switch (VisibilityMode)
+	{
+	case VISIBILITY_MAKE_INVISIBLE:
+		node->setVisible(false);
+		break;
+	case VISIBILITY_MAKE_VISIBLE:
+		node->setVisible(true);
+		break;
+	case VISIBILITY_TOGGLE:
+		node->setVisible(!node->isVisible());
+		break;
+	default:
+		break;
+	}
+}
+
+void COrvActionMakeSceneNodeInvisible::serializeAttributes(io::IAttributes* out,
+                                                           scene::ISceneManager* sceneManager)
+{
+	if (!out)
+		return;
+	addOrvChoiceAttribute(out, "Visibility change type", VisibilityMode, VISIBILITY_MODE_NAMES);
+	Target.serializeAttribute(out, "Change which SceneNode", sceneManager);
+}
+
+void COrvActionMakeSceneNodeInvisible::deserializeAttributes(io::IAttributes* in,
+                                                             scene::ISceneManager* sceneManager)
+{
+	if (!in)
+		return;
+	VisibilityMode =
+	    readOrvChoiceAttribute(in, "Visibility change type", VISIBILITY_MODE_NAMES, VisibilityMode);
+	Target.deserializeAttribute(in, "Change which SceneNode", sceneManager);
+}
+
+void COrvActionMakeSceneNodeInvisible::remapReferencedNodeId(s32 oldId, s32 newId)
+{
+	Target.remapReferencedNodeId(oldId, newId);
+}
+
+void COrvActionMakeSceneNodeInvisible::writeRecord(CVindelSerializer* writer)
+{
+	writer->writeS32(VisibilityMode);
+	writer->writeS32(Target.SceneNodeId);
+	writer->writeBool(Target.UseCurrentNode);
+	writer->writeS32(0);
+}
+
+void COrvActionMakeSceneNodeInvisible::readRecord(CVindelDeserializer* reader)
+{
+	VisibilityMode = reader->readS32();
+	Target.SceneNodeId = reader->readS32();
+	Target.UseCurrentNode = reader->readBool();
+	reader->readS32();
+}

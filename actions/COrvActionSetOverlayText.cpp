@@ -1,0 +1,129 @@
+#include "actions/COrvActionSetOverlayText.h"
+
+#include <IAttributes.h>
+#include <IFileSystem.h>
+#include <ISceneManager.h>
+#include <ISceneNode.h>
+#include <string>
+
+#include "actions/IOrvVariable.h"
+#include "engine/VindelActionTypes.h"
+#include "engine/VindelNodeTypes.h"
+#include "format/CVindelDeserializer.h"
+#include "format/CVindelSerializer.h"
+#include "player/IOrvControlInterface.h"
+#include "scripting/CKavrinServices.h"
+
+using namespace irr;
+
+namespace
+{
+const c8 VARIABLE_SIGN = '$';
+
+//! The overlay keeps its text in the "Text" property; going through its attribute exchange reaches
+//! the overlay node class without this action knowing it.
+void setTextProperty(scene::ISceneNode* node, scene::ISceneManager* sceneManager, const core::stringc& text)
+{
+	io::IAttributes* properties =
+	    sceneManager->getFileSystem()->createEmptyAttributes(sceneManager->getVideoDriver());
+	node->serializeAttributes(properties);
+	properties->setAttribute("Text", text.c_str());
+	node->deserializeAttributes(properties);
+	properties->drop();
+}
+} // namespace
+
+s32 COrvActionSetOverlayText::getType() const
+{
+	return EOAT_SET_OVERLAY_TEXT;
+}
+
+IOrvAction* COrvActionSetOverlayText::createClone()
+{
+	COrvActionSetOverlayText* clone = new COrvActionSetOverlayText();
+	clone->Target = Target;
+	clone->Text = Text;
+	return clone;
+}
+
+core::stringc COrvActionSetOverlayText::substituteVariables(const core::stringc& text,
+                                                            IOrvControlInterface* control)
+{
+	if (!control)
+		return text;
+	std::string result(text.c_str(), text.size());
+	std::string::size_type position = 0;
+	for (;;)
+	{
+		const std::string::size_type open = result.find(VARIABLE_SIGN, position);
+		if (open == std::string::npos)
+			break;
+		const std::string::size_type close = result.find(VARIABLE_SIGN, open + 1);
+		if (close == std::string::npos)
+			break;
+		const std::string name = result.substr(open + 1, close - open - 1);
+		IOrvVariable* variable = control->getVariable(name.c_str(), false);
+		if (!variable)
+		{
+			position = open + 1;
+			continue;
+		}
+		const c8* valueText = variable->getValueAsString();
+		const std::string value = valueText ? valueText : "";
+		variable->drop();
+		result.replace(open, close - open + 1, value);
+		position = open + value.size();
+	}
+	return core::stringc(result.c_str(), u32(result.size()));
+}
+
+void COrvActionSetOverlayText::execute(scene::ISceneNode* currentNode, scene::ISceneManager* sceneManager)
+{
+	if (!currentNode || !sceneManager)
+		return;
+	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	if (!node || u32(node->getType()) != EVNT_2D_OVERLAY)
+		return;
+	if (Text.findFirst(VARIABLE_SIGN) < 0)
+		setTextProperty(node, sceneManager, Text);
+	else
+		setTextProperty(node, sceneManager, substituteVariables(Text, kavrin::getKavrinControlInterface()));
+}
+
+void COrvActionSetOverlayText::serializeAttributes(io::IAttributes* out, scene::ISceneManager* sceneManager)
+{
+	if (!out)
+		return;
+	Target.serializeAttribute(out, "Change which Overlay", sceneManager);
+	out->addString("Text", Text.c_str());
+}
+
+void COrvActionSetOverlayText::deserializeAttributes(io::IAttributes* in, scene::ISceneManager* sceneManager)
+{
+	if (!in)
+		return;
+	Target.deserializeAttribute(in, "Change which Overlay", sceneManager);
+	if (in->existsAttribute("Text"))
+		Text = in->getAttributeAsString("Text");
+}
+
+void COrvActionSetOverlayText::remapReferencedNodeId(s32 oldId, s32 newId)
+{
+	Target.remapReferencedNodeId(oldId, newId);
+}
+
+void COrvActionSetOverlayText::writeRecord(CVindelSerializer* writer)
+{
+	writer->writeS32(0);
+	writer->writeS32(Target.SceneNodeId);
+	writer->writeBool(Target.UseCurrentNode);
+	writer->writeString(Text);
+}
+
+void COrvActionSetOverlayText::readRecord(CVindelDeserializer* reader)
+{
+	reader->readS32();
+	Target.SceneNodeId = reader->readS32();
+	Target.UseCurrentNode = reader->readBool();
+	reader->readString(Text);
+}
