@@ -60,12 +60,16 @@ void engineTypical(IScriptEngine* engine)
 	engine->setReturnValueInt(Sink);
 }
 
-void makeNode(IScriptEngine* engine) { engine->setReturnValueSceneNode(BenchNode); }
+void makeNode(IScriptEngine* engine)
+{
+	engine->setReturnValueSceneNode(BenchNode);
+}
 
 double nowNs()
 {
 	return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-		std::chrono::steady_clock::now().time_since_epoch()).count());
+	                  std::chrono::steady_clock::now().time_since_epoch())
+	                  .count());
 }
 
 double median(std::vector<double> values)
@@ -88,8 +92,7 @@ double timeScriptLoop(CSpidermonkeyScriptEngine* engine, const std::string& call
 	return median(samples);
 }
 
-template <typename CALL>
-double timeCalls(CALL call)
+template <typename CALL> double timeCalls(CALL call)
 {
 	std::vector<double> samples;
 	for (int round = 0; round < ROUNDS; ++round)
@@ -134,23 +137,27 @@ int main()
 	const double engineTypicalNs = timeScriptLoop(engine, "engineTypical(node, x, 2, 3.25)", loop);
 
 	printf("One native call from script (median of %d rounds of %d calls, empty loop subtracted)\n", ROUNDS,
-		NATIVE_CALLS);
+	       NATIVE_CALLS);
 	printRow("bare SpiderMonkey: empty JSNative", bareEmptyNs, bareEmptyNs);
 	printRow("bare SpiderMonkey: typical work by hand", bareTypicalNs, bareEmptyNs);
 	printRow("engine dispatcher: empty handler", engineEmptyNs, bareEmptyNs);
 	printRow("engine dispatcher: typical native (node, 3 numbers)", engineTypicalNs, bareEmptyNs);
 
 	engine->executeCode(FRAME_EVENTS_PRELUDE, "bench");
-	engine->executeCode("var frames = 0; for (var i = 0; i < 10; ++i) orvRegisterOnFrameEvent(function() { ++frames; });",
-		"bench");
-	const double engineFrameNs = timeCalls([&]() { engine->callFunction("orvInternalCallFrameEventFunctions"); });
-	const double bareFrameNs = timeCalls([&]() {
-		JS::RootedValue result(context);
-		JS_CallFunctionName(context, global, "orvInternalCallFrameEventFunctions", JS::HandleValueArray::empty(),
-			&result);
-	});
+	engine->executeCode(
+	    "var frames = 0; for (var i = 0; i < 10; ++i) orvRegisterOnFrameEvent(function() { ++frames; });",
+	    "bench");
+	const double engineFrameNs =
+	    timeCalls([&]() { engine->callFunction("orvInternalCallFrameEventFunctions"); });
+	const double bareFrameNs = timeCalls(
+	    [&]()
+	    {
+		    JS::RootedValue result(context);
+		    JS_CallFunctionName(context, global, "orvInternalCallFrameEventFunctions",
+		                        JS::HandleValueArray::empty(), &result);
+	    });
 	printf("Frame-event call with ten registered frame functions (median of %d rounds of %d calls)\n", ROUNDS,
-		FRAME_CALLS);
+	       FRAME_CALLS);
 	printRow("bare SpiderMonkey: JS_CallFunctionName", bareFrameNs, bareFrameNs);
 	printRow("engine: callFunction", engineFrameNs, bareFrameNs);
 

@@ -16,21 +16,26 @@ const c8* const ALLOWED_PROTOCOLS = "http,https";
 } // namespace
 
 CCurlNetworkConnection::CCurlNetworkConnection(s32 id, const c8* url, INetworkRequestCallback* callback)
-	: Id(id), Done(false), Result(CURLE_OK), Easy(nullptr), Multi(nullptr), Callback(callback)
+    : Id(id), Done(false), Result(CURLE_OK), Easy(nullptr), Multi(nullptr), Callback(callback)
 {
 	CURL* easy = curl_easy_init();
 	CURLM* multi = easy ? curl_multi_init() : nullptr;
 	Easy = easy;
 	Multi = multi;
-	const bool configured = multi && curl_easy_setopt(easy, CURLOPT_URL, url ? url : "") == CURLE_OK &&
-		curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS) == CURLE_OK &&
-		curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CCurlNetworkConnection::receiveData) == CURLE_OK &&
-		curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK && curl_multi_add_handle(multi, easy) == CURLM_OK;
+	const bool configured =
+	    multi && curl_easy_setopt(easy, CURLOPT_URL, url ? url : "") == CURLE_OK &&
+	    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS) == CURLE_OK &&
+	    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CCurlNetworkConnection::receiveData) == CURLE_OK &&
+	    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK &&
+	    curl_multi_add_handle(multi, easy) == CURLM_OK;
 	if (!configured)
 		finish(CURLE_FAILED_INIT);
 }
 
-CCurlNetworkConnection::~CCurlNetworkConnection() { releaseHandles(); }
+CCurlNetworkConnection::~CCurlNetworkConnection()
+{
+	releaseHandles();
+}
 
 size_t CCurlNetworkConnection::receiveData(char* data, size_t size, size_t count, void* connection)
 {

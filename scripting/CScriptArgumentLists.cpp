@@ -6,7 +6,7 @@
 using namespace irr;
 
 CScriptArgumentLists::CScriptArgumentLists(io::IFileSystem* fileSystem, video::IVideoDriver* driver)
-	: FileSystem(fileSystem), Driver(driver)
+    : FileSystem(fileSystem), Driver(driver)
 {
 }
 

@@ -8,9 +8,16 @@
 
 namespace irr
 {
-namespace io { class IAttributes; class IFileSystem; }
-namespace video { class IVideoDriver; }
+namespace io
+{
+class IAttributes;
+class IFileSystem;
+} // namespace io
+namespace video
+{
+class IVideoDriver;
 }
+} // namespace irr
 
 //! One converted argument of a native.
 struct SScriptArgument

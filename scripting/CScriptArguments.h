@@ -33,7 +33,10 @@ public:
 			return 0;
 		return Attributes->getAttributeAsInt(index);
 	}
-	irr::f32 getFloat(irr::u32 index) const { return index < count() ? Attributes->getAttributeAsFloat(index) : 0.f; }
+	irr::f32 getFloat(irr::u32 index) const
+	{
+		return index < count() ? Attributes->getAttributeAsFloat(index) : 0.f;
+	}
 	bool getBool(irr::u32 index) const { return index < count() && Attributes->getAttributeAsBool(index); }
 	irr::core::stringc getString(irr::u32 index) const
 	{
@@ -63,7 +66,8 @@ public:
 	}
 
 	//! Writes one line to the device log; hint may be none.
-	void log(const irr::c8* text, const irr::c8* hint = nullptr, irr::ELOG_LEVEL level = irr::ELL_WARNING) const
+	void log(const irr::c8* text, const irr::c8* hint = nullptr,
+	         irr::ELOG_LEVEL level = irr::ELL_WARNING) const
 	{
 		irr::IrrlichtDevice* device = Engine->getDevice();
 		if (!device)

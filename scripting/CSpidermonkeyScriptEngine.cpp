@@ -52,7 +52,8 @@ struct SSpidermonkeyRoots
 
 namespace
 {
-const JSClass GlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+const JSClass GlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
+                             nullptr};
 
 //! Reserved slot of a native's function object holding its index in the handler table.
 const size_t NATIVE_INDEX_SLOT = 0;
@@ -96,20 +97,21 @@ double roundToSixDecimals(f32 value)
 } // namespace
 
 CSpidermonkeyScriptEngine::CSpidermonkeyScriptEngine(IrrlichtDevice* device, IOrvSoundEngine* soundEngine,
-	bool registerNatives, bool printResults)
-	: Device(device), FileSystem(device ? device->getFileSystem() : nullptr),
-	  VideoDriver(device ? device->getVideoDriver() : nullptr), SceneManagerOverride(nullptr),
-	  SoundEngine(soundEngine), PrintResults(printResults), InstanceCounter(-1), HoldsSpidermonkey(false),
-	  Context(nullptr), Roots(nullptr), ArgumentLists(new CScriptArgumentLists(FileSystem, VideoDriver)),
-	  CurrentCall(nullptr), EntryDepth(0)
+                                                     bool registerNatives, bool printResults)
+    : Device(device), FileSystem(device ? device->getFileSystem() : nullptr),
+      VideoDriver(device ? device->getVideoDriver() : nullptr), SceneManagerOverride(nullptr),
+      SoundEngine(soundEngine), PrintResults(printResults), InstanceCounter(-1), HoldsSpidermonkey(false),
+      Context(nullptr), Roots(nullptr), ArgumentLists(new CScriptArgumentLists(FileSystem, VideoDriver)),
+      CurrentCall(nullptr), EntryDepth(0)
 {
 	if (SoundEngine)
 		SoundEngine->grab();
 	if (!createContext())
 	{
 		if (Device)
-			Device->getLogger()->log("Could not start the JavaScript engine.",
-				"SpiderMonkey did not initialise, or another script engine runs in this thread", ELL_ERROR);
+			Device->getLogger()->log(
+			    "Could not start the JavaScript engine.",
+			    "SpiderMonkey did not initialise, or another script engine runs in this thread", ELL_ERROR);
 		return;
 	}
 	if (registerNatives)
@@ -180,16 +182,23 @@ bool CSpidermonkeyScriptEngine::createGlobalObject()
 	if (!Roots->Global)
 		return false;
 	Roots->PreviousRealm = JS::EnterRealm(Context, Roots->Global);
-	if (JS::InitRealmStandardClasses(Context) && pinName(Context, "x", Roots->X) && pinName(Context, "y", Roots->Y) &&
-		pinName(Context, "z", Roots->Z) && pinName(Context, "vector3d", Roots->Vector3d))
+	if (JS::InitRealmStandardClasses(Context) && pinName(Context, "x", Roots->X) &&
+	    pinName(Context, "y", Roots->Y) && pinName(Context, "z", Roots->Z) &&
+	    pinName(Context, "vector3d", Roots->Vector3d))
 		return true;
 	JS::LeaveRealm(Context, Roots->PreviousRealm);
 	return false;
 }
 
-void CSpidermonkeyScriptEngine::registerEngineFunctions() { registerSystemScriptFunctions(this); }
+void CSpidermonkeyScriptEngine::registerEngineFunctions()
+{
+	registerSystemScriptFunctions(this);
+}
 
-JSObject* CSpidermonkeyScriptEngine::getGlobalObject() const { return Roots ? Roots->Global.get() : nullptr; }
+JSObject* CSpidermonkeyScriptEngine::getGlobalObject() const
+{
+	return Roots ? Roots->Global.get() : nullptr;
+}
 
 void CSpidermonkeyScriptEngine::setSceneManager(scene::ISceneManager* sceneManager)
 {
@@ -300,13 +309,14 @@ bool CSpidermonkeyScriptEngine::callFunction(const c8* name, s32 value, const c8
 	return callGlobalFunction(name, arguments.begin(), 2);
 }
 
-bool CSpidermonkeyScriptEngine::callGlobalFunction(const c8* name, const JS::Value* arguments, std::size_t count)
+bool CSpidermonkeyScriptEngine::callGlobalFunction(const c8* name, const JS::Value* arguments,
+                                                   std::size_t count)
 {
 	if (!Context || !name)
 		return false;
 	// The values are rooted by the caller (or are plain integers, which the collector never moves).
 	const JS::HandleValueArray argumentArray =
-		JS::HandleValueArray::fromMarkedLocation(count, count ? arguments : nullptr);
+	    JS::HandleValueArray::fromMarkedLocation(count, count ? arguments : nullptr);
 	JS::RootedValue result(Context);
 	++EntryDepth;
 	return finishEntry(JS_CallFunctionName(Context, Roots->Global, name, argumentArray, &result));
@@ -339,15 +349,18 @@ void CSpidermonkeyScriptEngine::reportPendingException()
 	const JSErrorReport* report = builder.report();
 	// An error object's own text ("ReferenceError: x is not defined") where there is one; for
 	// other thrown values the report says "uncaught exception: ...".
-	const c8* message = builder.toStringResult() ? builder.toStringResult().c_str() : report->message().c_str();
+	const c8* message =
+	    builder.toStringResult() ? builder.toStringResult().c_str() : report->message().c_str();
 	logScriptError(report->filename, report->lineno, utf8ToBytes(message).c_str());
 }
 
 void CSpidermonkeyScriptEngine::reportWarning(JSContext* context, JSErrorReport* report)
 {
-	CSpidermonkeyScriptEngine* engine = static_cast<CSpidermonkeyScriptEngine*>(JS_GetContextPrivate(context));
+	CSpidermonkeyScriptEngine* engine =
+	    static_cast<CSpidermonkeyScriptEngine*>(JS_GetContextPrivate(context));
 	if (engine && report)
-		engine->logScriptError(report->filename, report->lineno, utf8ToBytes(report->message().c_str()).c_str());
+		engine->logScriptError(report->filename, report->lineno,
+		                       utf8ToBytes(report->message().c_str()).c_str());
 }
 
 void CSpidermonkeyScriptEngine::logScriptError(const c8* fileName, u32 line, const c8* message)
@@ -370,7 +383,8 @@ bool CSpidermonkeyScriptEngine::defineNativeFunction(OrvScriptNativeHandler hand
 {
 	if (!Context || !handler || !name)
 		return false;
-	JSFunction* function = js::DefineFunctionWithReserved(Context, Roots->Global, name, &dispatchNative, 0, 0);
+	JSFunction* function =
+	    js::DefineFunctionWithReserved(Context, Roots->Global, name, &dispatchNative, 0, 0);
 	if (!function)
 	{
 		reportPendingException();
@@ -386,12 +400,14 @@ bool CSpidermonkeyScriptEngine::defineNativeFunction(OrvScriptNativeHandler hand
 bool CSpidermonkeyScriptEngine::dispatchNative(JSContext* context, unsigned argc, JS::Value* vp)
 {
 	JS::CallArgs call = JS::CallArgsFromVp(argc, vp);
-	CSpidermonkeyScriptEngine* engine = static_cast<CSpidermonkeyScriptEngine*>(JS_GetContextPrivate(context));
+	CSpidermonkeyScriptEngine* engine =
+	    static_cast<CSpidermonkeyScriptEngine*>(JS_GetContextPrivate(context));
 	JSObject& callee = call.callee();
 	const JS::Value index = js::FunctionHasNativeReserved(&callee)
-		? js::GetFunctionNativeReserved(&callee, NATIVE_INDEX_SLOT) : JS::UndefinedValue();
+	                            ? js::GetFunctionNativeReserved(&callee, NATIVE_INDEX_SLOT)
+	                            : JS::UndefinedValue();
 	if (!engine || !index.isInt32() || u32(index.toInt32()) >= engine->NativeHandlers.size() ||
-		*engine->Roots->NativeFunctions[u32(index.toInt32())] != &callee)
+	    *engine->Roots->NativeFunctions[u32(index.toInt32())] != &callee)
 	{
 		JS_ReportErrorASCII(context, "This native function is not registered with the script engine.");
 		return false;
@@ -413,7 +429,8 @@ class CConvertedArguments
 {
 public:
 	explicit CConvertedArguments(u32 count)
-		: Count(count), Values(count > LOCAL_COUNT ? new SScriptArgument[count] : reinterpret_cast<SScriptArgument*>(Local))
+	    : Count(count),
+	      Values(count > LOCAL_COUNT ? new SScriptArgument[count] : reinterpret_cast<SScriptArgument*>(Local))
 	{
 		if (count <= LOCAL_COUNT)
 			for (u32 i = 0; i < count; ++i)
@@ -436,7 +453,10 @@ public:
 	const SScriptArgument* values() const { return Values; }
 
 private:
-	enum { LOCAL_COUNT = 8 };
+	enum
+	{
+		LOCAL_COUNT = 8
+	};
 	u32 Count;
 	SScriptArgument* Values;
 	alignas(SScriptArgument) unsigned char Local[LOCAL_COUNT * sizeof(SScriptArgument)];
@@ -504,7 +524,7 @@ void CSpidermonkeyScriptEngine::convertObjectArgument(const JS::Value& value, SS
 		double number = 0.0;
 		JS::RootedId id(Context, ids[i]);
 		if (!JS_GetPropertyById(Context, object, id, &coordinate) ||
-			(!coordinate.isUndefined() && !JS::ToNumber(Context, coordinate, &number)))
+		    (!coordinate.isUndefined() && !JS::ToNumber(Context, coordinate, &number)))
 		{
 			reportPendingException();
 			number = 0.0;
@@ -541,7 +561,7 @@ void CSpidermonkeyScriptEngine::setReturnValueVector3d(f32 x, f32 y, f32 z)
 	coordinates[2].setNumber(roundToSixDecimals(z));
 	JS::RootedObject vector(Context);
 	if (!JS_GetPropertyById(Context, Roots->Global, name, &constructor) ||
-		!JS::Construct(Context, constructor, coordinates, &vector))
+	    !JS::Construct(Context, constructor, coordinates, &vector))
 	{
 		reportPendingException();
 		return;
@@ -549,9 +569,15 @@ void CSpidermonkeyScriptEngine::setReturnValueVector3d(f32 x, f32 y, f32 z)
 	setReturnValue(JS::ObjectValue(*vector));
 }
 
-void CSpidermonkeyScriptEngine::setReturnValueInt(s32 value) { setReturnValue(JS::Int32Value(value)); }
+void CSpidermonkeyScriptEngine::setReturnValueInt(s32 value)
+{
+	setReturnValue(JS::Int32Value(value));
+}
 
-void CSpidermonkeyScriptEngine::setReturnValueBool(bool value) { setReturnValue(JS::BooleanValue(value)); }
+void CSpidermonkeyScriptEngine::setReturnValueBool(bool value)
+{
+	setReturnValue(JS::BooleanValue(value));
+}
 
 void CSpidermonkeyScriptEngine::setReturnValueWideString(const wchar_t* text)
 {
@@ -577,7 +603,10 @@ void CSpidermonkeyScriptEngine::setReturnValueString(const c8* data, u32 length)
 	setReturnValue(JS::StringValue(string));
 }
 
-void CSpidermonkeyScriptEngine::setReturnValueFloat(f32 value) { setReturnValue(JS::NumberValue(double(value))); }
+void CSpidermonkeyScriptEngine::setReturnValueFloat(f32 value)
+{
+	setReturnValue(JS::NumberValue(double(value)));
+}
 
 void CSpidermonkeyScriptEngine::setReturnValueSceneNode(scene::ISceneNode* node)
 {

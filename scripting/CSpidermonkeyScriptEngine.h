@@ -13,12 +13,18 @@ namespace JS
 {
 class CallArgs;
 class Value;
-}
+} // namespace JS
 namespace irr
 {
-namespace io { class IFileSystem; }
-namespace video { class IVideoDriver; }
+namespace io
+{
+class IFileSystem;
 }
+namespace video
+{
+class IVideoDriver;
+}
+} // namespace irr
 class IOrvSoundEngine;
 class CScriptArgumentLists;
 struct SScriptArgument;
@@ -32,7 +38,7 @@ public:
 	//! registerNatives runs the vector3d prelude and registers the engine's own script functions.
 	//! The device is not grabbed; the sound engine is, and may be none.
 	CSpidermonkeyScriptEngine(irr::IrrlichtDevice* device, IOrvSoundEngine* soundEngine, bool registerNatives,
-		bool printResults);
+	                          bool printResults);
 	~CSpidermonkeyScriptEngine() override;
 
 	void setSceneManager(irr::scene::ISceneManager* sceneManager) override;

@@ -16,12 +16,16 @@ IScriptEngine* createPlayerScriptEngine(irr::IrrlichtDevice* device, IOrvSoundEn
 	return engine;
 }
 
-IScriptEngine* createServicesScriptEngine(irr::IrrlichtDevice* device, bool registerNatives, bool printResults)
+IScriptEngine* createServicesScriptEngine(irr::IrrlichtDevice* device, bool registerNatives,
+                                          bool printResults)
 {
 	return new CSpidermonkeyScriptEngine(device, nullptr, registerNatives, printResults);
 }
 
-INetworkSupport* createCurlNetworkSupport() { return new irr::net::CNetworkSupport(); }
+INetworkSupport* createCurlNetworkSupport()
+{
+	return new irr::net::CNetworkSupport();
+}
 
 void installScriptingServiceFactories()
 {

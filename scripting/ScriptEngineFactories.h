@@ -1,7 +1,10 @@
 #ifndef SCRIPT_ENGINE_FACTORIES_H_INCLUDED
 #define SCRIPT_ENGINE_FACTORIES_H_INCLUDED
 
-namespace irr { class IrrlichtDevice; }
+namespace irr
+{
+class IrrlichtDevice;
+}
 class IOrvSoundEngine;
 class IScriptEngine;
 class INetworkSupport;
@@ -10,7 +13,8 @@ class INetworkSupport;
 //! the player's functions and its three preludes.
 IScriptEngine* createPlayerScriptEngine(irr::IrrlichtDevice* device, IOrvSoundEngine* soundEngine);
 //! A new engine for the services object, without sound. The caller drops it.
-IScriptEngine* createServicesScriptEngine(irr::IrrlichtDevice* device, bool registerNatives, bool printResults);
+IScriptEngine* createServicesScriptEngine(irr::IrrlichtDevice* device, bool registerNatives,
+                                          bool printResults);
 //! A new HTTP request manager. The caller drops it.
 INetworkSupport* createCurlNetworkSupport();
 

@@ -14,8 +14,7 @@ namespace
 // ---------------------------------------------------------------- input handlers
 
 //! The first argument names the handler; an empty name switches the kind off.
-template <void (CPlayer::*Setter)(const c8*)>
-void registerHandler(IScriptEngine* engine)
+template <void (CPlayer::*Setter)(const c8*)> void registerHandler(IScriptEngine* engine)
 {
 	CScriptArguments arguments(engine);
 	CPlayer* player = CPlayer::getInstance();
@@ -75,7 +74,7 @@ void orvGet2DPosFrom3DPos(IScriptEngine* engine)
 		return;
 	const core::vector3df position(arguments.getFloat(0), arguments.getFloat(1), arguments.getFloat(2));
 	const core::position2di point =
-		sceneManager->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(position);
+	    sceneManager->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(position);
 	engine->setReturnValueVector3d(f32(point.X), f32(point.Y), 0.f);
 }
 
@@ -101,7 +100,8 @@ video::IVideoDriver* getFrameDriver(IScriptEngine* engine)
 
 core::rect<s32> getRectangle(const CScriptArguments& arguments)
 {
-	return core::rect<s32>(arguments.getInt(1), arguments.getInt(2), arguments.getInt(3), arguments.getInt(4));
+	return core::rect<s32>(arguments.getInt(1), arguments.getInt(2), arguments.getInt(3),
+	                       arguments.getInt(4));
 }
 
 void orvDrawColoredRectangle(IScriptEngine* engine)
@@ -127,9 +127,15 @@ void drawTextureRectangle(IScriptEngine* engine, bool useAlpha)
 	driver->draw2DImage(texture, getRectangle(arguments), source, nullptr, nullptr, useAlpha);
 }
 
-void orvDrawTextureRectangle(IScriptEngine* engine) { drawTextureRectangle(engine, false); }
+void orvDrawTextureRectangle(IScriptEngine* engine)
+{
+	drawTextureRectangle(engine, false);
+}
 
-void orvDrawTextureRectangleWithAlpha(IScriptEngine* engine) { drawTextureRectangle(engine, true); }
+void orvDrawTextureRectangleWithAlpha(IScriptEngine* engine)
+{
+	drawTextureRectangle(engine, true);
+}
 
 // ---------------------------------------------------------------- application
 

@@ -149,7 +149,10 @@ void runSystemCommand(IScriptEngine* engine)
 	(void)status;
 }
 
-void orvGetPlatform(IScriptEngine* engine) { engine->setReturnValueString("windows"); }
+void orvGetPlatform(IScriptEngine* engine)
+{
+	engine->setReturnValueString("windows");
+}
 
 void orvCleanMemory(IScriptEngine* engine)
 {

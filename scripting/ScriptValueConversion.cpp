@@ -12,7 +12,8 @@ namespace
 const u32 NODE_SLOT = 0;
 
 // No hooks: the wrapper holds a plain pointer and has nothing to finalise.
-const JSClass SceneNodeClass = {"orvaneSceneNode", JSCLASS_HAS_RESERVED_SLOTS(1), nullptr, nullptr, nullptr, nullptr};
+const JSClass SceneNodeClass = {
+    "orvaneSceneNode", JSCLASS_HAS_RESERVED_SLOTS(1), nullptr, nullptr, nullptr, nullptr};
 
 const double FRACTION_TOLERANCE = 1e-8;
 const double INTEGER_TOLERANCE = 0.1;
@@ -26,7 +27,10 @@ JSObject* newSceneNodeObject(JSContext* context, scene::ISceneNode* node)
 	return object;
 }
 
-bool isSceneNodeObject(JSObject* object) { return object && JS::GetClass(object) == &SceneNodeClass; }
+bool isSceneNodeObject(JSObject* object)
+{
+	return object && JS::GetClass(object) == &SceneNodeClass;
+}
 
 scene::ISceneNode* getSceneNodeOfObject(JSObject* object)
 {

@@ -8,7 +8,13 @@
 struct JSContext;
 class JSObject;
 class JSString;
-namespace irr { namespace scene { class ISceneNode; } }
+namespace irr
+{
+namespace scene
+{
+class ISceneNode;
+}
+} // namespace irr
 
 //! Conversions between script values and the player's types. Strings are byte strings: each byte
 //! is one character (Latin-1), so any bytes survive the trip into script and back.

@@ -20,14 +20,16 @@ bool CScriptLogCapture::OnEvent(const SEvent& event)
 size_t CScriptLogCapture::count(const std::string& text) const
 {
 	return size_t(std::count_if(Lines.begin(), Lines.end(),
-		[&text](const std::string& line) { return line.find(text) != std::string::npos; }));
+	                            [&text](const std::string& line)
+	                            { return line.find(text) != std::string::npos; }));
 }
 
 std::vector<std::vector<SRecordedValue>> RecordedCalls;
 
 namespace
 {
-SRecordedValue recordAttribute(CSpidermonkeyScriptEngine* spidermonkey, io::IAttributes* attributes, u32 index)
+SRecordedValue recordAttribute(CSpidermonkeyScriptEngine* spidermonkey, io::IAttributes* attributes,
+                               u32 index)
 {
 	SRecordedValue value;
 	value.Type = attributes->getAttributeType(index);
@@ -56,7 +58,10 @@ void recordArguments(IScriptEngine* engine)
 }
 } // namespace
 
-void registerRecorder(IScriptEngine* engine) { engine->registerFunction(&recordArguments, "record"); }
+void registerRecorder(IScriptEngine* engine)
+{
+	engine->registerFunction(&recordArguments, "record");
+}
 
 void ScriptEngineTest::SetUp()
 {
@@ -87,7 +92,7 @@ std::string ScriptEngineTest::evaluate(const std::string& expression)
 {
 	const size_t before = RecordedCalls.size();
 	if (!Engine->executeCode(("record(String(" + expression + "));").c_str(), "test") ||
-		RecordedCalls.size() != before + 1 || RecordedCalls.back().size() != 1)
+	    RecordedCalls.size() != before + 1 || RecordedCalls.back().size() != 1)
 		return "<none>";
 	return RecordedCalls.back()[0].String;
 }
@@ -112,8 +117,9 @@ CLocalHttpServer::CLocalHttpServer() : Stop(false)
 	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 	address.sin_port = 0;
 	socklen_t length = sizeof(address);
-	if (bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(Listener, 16) != 0 ||
-		getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+	if (bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+	    listen(Listener, 16) != 0 ||
+	    getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
 		return;
 	Port = ntohs(address.sin_port);
 	Server = std::thread(&CLocalHttpServer::serveLoop, this);
@@ -133,7 +139,7 @@ CLocalHttpServer::~CLocalHttpServer()
 void CLocalHttpServer::serveBody(const std::string& path, const std::string& body)
 {
 	serveRaw(path, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-		std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+	                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
 void CLocalHttpServer::serveRaw(const std::string& path, const std::string& reply)

@@ -96,7 +96,8 @@ TEST_F(NetworkSupport, RequestsGetIdsFromOneAndDeliverTheirBodiesInRequestOrder)
 	for (const SDelivery& delivery : Callback.Deliveries)
 		EXPECT_EQ(delivery.Data, delivery.Id == 1 ? "first body" : "second");
 	if (Callback.Deliveries[0].Update == Callback.Deliveries[1].Update)
-		EXPECT_EQ(Callback.Deliveries[0].Id, 1) << "requests finished in the same update are delivered in request order";
+		EXPECT_EQ(Callback.Deliveries[0].Id, 1)
+		    << "requests finished in the same update are delivered in request order";
 	EXPECT_EQ(Network->getOpenRequestCount(), 0u);
 	EXPECT_EQ(Network->doRequest(Server.url("/a").c_str(), &Callback), 3);
 }
@@ -117,7 +118,9 @@ TEST_F(NetworkSupport, OnlyHttpIsFetchedAndRedirectsAreNotFollowed)
 	CTemporaryDirectory directory;
 	const std::string secret = directory.path("secret.txt");
 	ASSERT_TRUE(writeFileBytes(secret, {'s', 'e', 'c', 'r', 'e', 't'}));
-	Server.serveRaw("/moved", "HTTP/1.1 302 Found\r\nLocation: /target\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved");
+	Server.serveRaw(
+	    "/moved",
+	    "HTTP/1.1 302 Found\r\nLocation: /target\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved");
 	Server.serveBody("/target", "target");
 
 	Network->doRequest(("file://" + secret).c_str(), &Callback);
@@ -169,7 +172,8 @@ TEST_F(NetworkSupport, CallbacksMayStartAndCancelRequests)
 	s32 started = 0;
 	const s32 held = Network->doRequest(Server.url("/held").c_str(), &Callback);
 	Network->doRequest(Server.url("/one").c_str(), &Callback);
-	Callback.OnFinished = [&](s32 id) {
+	Callback.OnFinished = [&](s32 id)
+	{
 		if (started)
 			return;
 		Network->cancelRequest(held);

@@ -40,7 +40,7 @@ std::vector<u8> writeDocument(const std::vector<SEmbeddedScript>& scripts)
 	writer.beginChunk(EVCT_EMBEDDED_FILES);
 	for (const SEmbeddedScript& script : scripts)
 		CVindelEmbeddedFiles::writeEntry(&writer, CVindelEmbeddedFiles::FLAG_SCRIPT, script.Name, script.Text,
-			u32(strlen(script.Text)));
+		                                 u32(strlen(script.Text)));
 	writer.endChunk();
 	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
 }
@@ -68,7 +68,10 @@ class CScriptRunningBehaviour : public scene::ISceneNodeAnimator
 public:
 	CScriptRunningBehaviour(IScriptEngine* engine, const c8* code) : Engine(engine), Code(code) {}
 	void animateNode(scene::ISceneNode*, u32) override { Engine->executeCode(Code, "behaviour"); }
-	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override { return nullptr; }
+	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override
+	{
+		return nullptr;
+	}
 
 private:
 	IScriptEngine* Engine;
@@ -101,7 +104,8 @@ protected:
 			settings.ArchiveOffset = 64;
 			settings.ArchiveSize = u32(document.size());
 			program = Directory.path("program");
-			ASSERT_TRUE(writeFileBytes(program, makeProgramBytes(std::vector<u8>(64, 0), document, settings)));
+			ASSERT_TRUE(
+			    writeFileBytes(program, makeProgramBytes(std::vector<u8>(64, 0), document, settings)));
 		}
 		SPlayerPlatform platform = SRecordingPlatform::get();
 		platform.createScriptEngine = &createPlayerScriptEngine;
@@ -157,11 +161,12 @@ TEST_F(ScriptApplication, StartUpRunsTheStartScriptThenTheEmbeddedScriptsInOrder
 	const std::string startScript = Directory.path("start.js");
 	const std::string text = "print('project'); orvRegisterOnFrameEvent(function() { print('frame'); });";
 	ASSERT_TRUE(writeFileBytes(startScript, std::vector<u8>(text.begin(), text.end())));
-	start(writeDocument({{"first", "print('embedded first');"}, {"broken", "print('before');\nvar = 1;"},
-					{"last", "print(typeof orvRegisteredFunctionArray);"}}),
-		startScript);
-	const std::vector<std::wstring> expected = {
-		L"project", L"embedded first", L"broken:2:SyntaxError: missing variable name\n", L"object"};
+	start(writeDocument({{"first", "print('embedded first');"},
+	                     {"broken", "print('before');\nvar = 1;"},
+	                     {"last", "print(typeof orvRegisteredFunctionArray);"}}),
+	      startScript);
+	const std::vector<std::wstring> expected = {L"project", L"embedded first",
+	                                            L"broken:2:SyntaxError: missing variable name\n", L"object"};
 	EXPECT_EQ(consoleLines(), expected);
 
 	Player->drawFrame();
@@ -184,7 +189,7 @@ TEST_F(ScriptApplication, VariablesKeepTheKindOfTheScriptValue)
 {
 	start();
 	EXPECT_TRUE(run("orvSetOrvaneVariable('int', 5); orvSetOrvaneVariable('float', 5.5);"
-					"orvSetOrvaneVariable('text', 'words'); orvSetOrvaneVariable('flag', true);"));
+	                "orvSetOrvaneVariable('text', 'words'); orvSetOrvaneVariable('flag', true);"));
 	struct SCase
 	{
 		const c8* Name;
@@ -193,10 +198,10 @@ TEST_F(ScriptApplication, VariablesKeepTheKindOfTheScriptValue)
 		const c8* ScriptValue;
 	};
 	const SCase cases[] = {
-		{"int", true, false, false, "5", "number 5"},
-		{"float", false, true, false, "5.500000", "number 5.5"},
-		{"text", false, false, true, "words", "string words"},
-		{"flag", false, false, true, "true", "string true"},
+	    {"int", true, false, false, "5", "number 5"},
+	    {"float", false, true, false, "5.500000", "number 5.5"},
+	    {"text", false, false, true, "words", "string words"},
+	    {"flag", false, false, true, "true", "string true"},
 	};
 	for (const SCase& c : cases)
 	{
@@ -211,7 +216,8 @@ TEST_F(ScriptApplication, VariablesKeepTheKindOfTheScriptValue)
 		EXPECT_EQ(evaluate("typeof " + read + " + ' ' + " + read), c.ScriptValue) << c.Name;
 	}
 	// A variable never set reads as 0 and is not created by reading.
-	EXPECT_EQ(evaluate("typeof orvGetOrvaneVariable('never') + ' ' + orvGetOrvaneVariable('never')"), "number 0");
+	EXPECT_EQ(evaluate("typeof orvGetOrvaneVariable('never') + ' ' + orvGetOrvaneVariable('never')"),
+	          "number 0");
 	EXPECT_EQ(Player->getVariable("never", false), nullptr);
 	// The argument counts are exact.
 	EXPECT_EQ(evaluate("typeof orvGetOrvaneVariable('int', 1)"), "undefined");
@@ -225,8 +231,9 @@ TEST_F(ScriptApplication, VariablesKeepTheKindOfTheScriptValue)
 TEST_F(ScriptApplication, InputHandlersAndTheEscapeSwitch)
 {
 	start();
-	EXPECT_TRUE(run("function onKey(key) { record('key', key); }\nfunction onUp(button) { record('up', button); }\n"
-					"orvRegisterKeyDownEvent('onKey', 'ignored'); orvRegisterMouseUpEvent('onUp');"));
+	EXPECT_TRUE(
+	    run("function onKey(key) { record('key', key); }\nfunction onUp(button) { record('up', button); }\n"
+	        "orvRegisterKeyDownEvent('onKey', 'ignored'); orvRegisterMouseUpEvent('onUp');"));
 	SEvent key = {};
 	key.EventType = EET_KEY_INPUT_EVENT;
 	key.KeyInput.Key = KEY_KEY_A;
@@ -298,7 +305,8 @@ TEST_F(ScriptApplication, ScenesAndTheEndOfTheProgram)
 TEST_F(ScriptApplication, FrameFunctionsRunOncePerFrameEachTimeTheyAreRegistered)
 {
 	start();
-	EXPECT_TRUE(run("function tick() { record('tick'); }\norvRegisterOnFrameEvent(tick); orvRegisterOnFrameEvent(tick);"));
+	EXPECT_TRUE(run("function tick() { record('tick'); }\norvRegisterOnFrameEvent(tick); "
+	                "orvRegisterOnFrameEvent(tick);"));
 	Player->drawFrame();
 	EXPECT_EQ(RecordedCalls.size(), 2u);
 	EXPECT_TRUE(run("orvUnregisterOnFrameEvent(tick);"));
@@ -313,11 +321,14 @@ TEST_F(ScriptApplication, HttpRequestsReachTheirCallbacksDuringFrames)
 	server.serveBody("/data", std::string("ab\0cd", 5));
 	server.serveBody("/quiet", "nobody listens");
 	start();
-	const std::string code = "record(orvDoHTTPRequest('" + server.url("/data") +
-		"', function(d) { record('data', d.length, d.charCodeAt(2), d.substr(3)); }));\n"
-		"record(orvDoHTTPRequest('" + server.url("/quiet") + "', null));\n"
-		"record(orvDoHTTPRequest('file:///etc/hostname', function(d) { record('file', d.length); }));\n"
-		"record(typeof orvDoHTTPRequestImpl(''));";
+	const std::string code =
+	    "record(orvDoHTTPRequest('" + server.url("/data") +
+	    "', function(d) { record('data', d.length, d.charCodeAt(2), d.substr(3)); }));\n"
+	    "record(orvDoHTTPRequest('" +
+	    server.url("/quiet") +
+	    "', null));\n"
+	    "record(orvDoHTTPRequest('file:///etc/hostname', function(d) { record('file', d.length); }));\n"
+	    "record(typeof orvDoHTTPRequestImpl(''));";
 	EXPECT_TRUE(run(code));
 	ASSERT_EQ(RecordedCalls.size(), 4u);
 	EXPECT_EQ(RecordedCalls[0][0].Int, 1);
@@ -359,13 +370,14 @@ TEST_F(ScriptApplication, DrawingHappensOnlyInsideFrameFunctions)
 	// Outside the frame functions nothing is drawn: at script start, nor from script that runs
 	// while the scene itself is drawn.
 	EXPECT_TRUE(run("orvDrawColoredRectangle(0xFFFF0000, 0, 0, 640, 480);"));
-	CScriptRunningBehaviour* behaviour = new CScriptRunningBehaviour(Player->getScriptEngine(),
-		"orvDrawColoredRectangle(0xFFFF0000, 0, 0, 640, 480);");
+	CScriptRunningBehaviour* behaviour = new CScriptRunningBehaviour(
+	    Player->getScriptEngine(), "orvDrawColoredRectangle(0xFFFF0000, 0, 0, 640, 480);");
 	Player->getCurrentSceneManager()->getRootSceneNode()->addAnimator(behaviour);
 	behaviour->drop();
 	Player->drawFrame();
-	EXPECT_TRUE(run("orvRegisterOnFrameEvent(function() { orvDrawColoredRectangle(0xFF00FF00, 10, 10, 20, 20); });"
-					"orvDrawColoredRectangle(0xFFFF0000, 0, 0, 640, 480);"));
+	EXPECT_TRUE(
+	    run("orvRegisterOnFrameEvent(function() { orvDrawColoredRectangle(0xFF00FF00, 10, 10, 20, 20); });"
+	        "orvDrawColoredRectangle(0xFFFF0000, 0, 0, 640, 480);"));
 	Player->drawFrame();
 	Player->setFrameObserver(nullptr);
 	ASSERT_EQ(probe.Inside.size(), 2u);

@@ -16,13 +16,34 @@ namespace
 scene::ISceneNode* NodeToReturn = nullptr;
 CSpidermonkeyScriptEngine* Running = nullptr;
 
-void returnNode(IScriptEngine* engine) { engine->setReturnValueSceneNode(NodeToReturn); }
-void returnInt(IScriptEngine* engine) { engine->setReturnValueInt(-5); }
-void returnBool(IScriptEngine* engine) { engine->setReturnValueBool(true); }
-void returnFloat(IScriptEngine* engine) { engine->setReturnValueFloat(5.5f); }
-void returnNullString(IScriptEngine* engine) { engine->setReturnValueString(nullptr); }
-void returnWide(IScriptEngine* engine) { engine->setReturnValueWideString(L"wide"); }
-void returnVector(IScriptEngine* engine) { engine->setReturnValueVector3d(1.23456789f, -2.5f, 1e-7f); }
+void returnNode(IScriptEngine* engine)
+{
+	engine->setReturnValueSceneNode(NodeToReturn);
+}
+void returnInt(IScriptEngine* engine)
+{
+	engine->setReturnValueInt(-5);
+}
+void returnBool(IScriptEngine* engine)
+{
+	engine->setReturnValueBool(true);
+}
+void returnFloat(IScriptEngine* engine)
+{
+	engine->setReturnValueFloat(5.5f);
+}
+void returnNullString(IScriptEngine* engine)
+{
+	engine->setReturnValueString(nullptr);
+}
+void returnWide(IScriptEngine* engine)
+{
+	engine->setReturnValueWideString(L"wide");
+}
+void returnVector(IScriptEngine* engine)
+{
+	engine->setReturnValueVector3d(1.23456789f, -2.5f, 1e-7f);
+}
 void returnNothing(IScriptEngine* engine) {}
 
 //! inner(n) is n * 10.
@@ -63,7 +84,10 @@ void spoilArguments(IScriptEngine* engine)
 }
 
 s32 NextRequestId = 0;
-void fakeRequest(IScriptEngine* engine) { engine->setReturnValueInt(++NextRequestId); }
+void fakeRequest(IScriptEngine* engine)
+{
+	engine->setReturnValueInt(++NextRequestId);
+}
 
 class ScriptEngine : public ScriptEngineTest
 {
@@ -110,11 +134,11 @@ TEST_F(ScriptEngine, ErrorsAreLoggedAsFileLineAndMessage)
 		const c8* Line;
 	};
 	const SCase cases[] = {
-		{"var a = ;", "action.js", "action.js:1:SyntaxError: expected expression, got ';'\n"},
-		{"\n\nnoSuchFunction();", "file.js", "file.js:3:ReferenceError: noSuchFunction is not defined\n"},
-		{"throw 'plain';", nullptr, "script:1:uncaught exception: plain\n"},
-		{"function f()\n{\n\tthrow new Error('inner');\n}\nf();", "lib.js", "lib.js:3:Error: inner\n"},
-		{"throw '\xE9t\xE9';", "bytes.js", "bytes.js:1:uncaught exception: \xE9t\xE9\n"},
+	    {"var a = ;", "action.js", "action.js:1:SyntaxError: expected expression, got ';'\n"},
+	    {"\n\nnoSuchFunction();", "file.js", "file.js:3:ReferenceError: noSuchFunction is not defined\n"},
+	    {"throw 'plain';", nullptr, "script:1:uncaught exception: plain\n"},
+	    {"function f()\n{\n\tthrow new Error('inner');\n}\nf();", "lib.js", "lib.js:3:Error: inner\n"},
+	    {"throw '\xE9t\xE9';", "bytes.js", "bytes.js:1:uncaught exception: \xE9t\xE9\n"},
 	};
 	for (const SCase& c : cases)
 	{
@@ -152,10 +176,10 @@ TEST_F(ScriptEngine, WarningsGoThroughTheSameLine)
 TEST_F(ScriptEngine, CallFunctionInItsFourForms)
 {
 	run("function none() { record(); }\n"
-		"function number(n) { record(n); }\n"
-		"function text(t) { record(t); }\n"
-		"function data(n, d) { record(n, d.length, d.charCodeAt(1), d.charCodeAt(3), d.charCodeAt(4)); }\n"
-		"function fails() {\n\tnoSuchThing();\n}\n");
+	    "function number(n) { record(n); }\n"
+	    "function text(t) { record(t); }\n"
+	    "function data(n, d) { record(n, d.length, d.charCodeAt(1), d.charCodeAt(3), d.charCodeAt(4)); }\n"
+	    "function fails() {\n\tnoSuchThing();\n}\n");
 	EXPECT_TRUE(Engine->callFunction("none"));
 	EXPECT_TRUE(Engine->callFunction("number", 42));
 	EXPECT_TRUE(Engine->callFunction("text", "word"));
@@ -191,21 +215,21 @@ TEST_F(ScriptEngine, ArgumentsFollowTheConversionTable)
 		const c8* Text;
 	};
 	const SCase cases[] = {
-		{"undefined", io::EAT_INT, "0"},
-		{"null", io::EAT_INT, "0"},
-		{"function() {}", io::EAT_INT, "0"},
-		{"'text'", io::EAT_STRING, "text"},
-		{"3.0", io::EAT_INT, "3"},
-		{"-7", io::EAT_INT, "-7"},
-		{"3 + 1e-9", io::EAT_INT, "3"},
-		{"3.5", io::EAT_FLOAT, "3.500000"},
-		{"2147483648", io::EAT_FLOAT, "2147483648.000000"},
-		{"-2147483648", io::EAT_INT, "-2147483648"},
-		{"true", io::EAT_BOOL, "true"},
-		{"{}", io::EAT_VECTOR3D, "0.000000, 0.000000, 0.000000"},
-		{"{x: 1, y: '2.5', z: null}", io::EAT_VECTOR3D, "1.000000, 2.500000, 0.000000"},
-		{"[4, 5]", io::EAT_VECTOR3D, "0.000000, 0.000000, 0.000000"},
-		{"new vector3d(1, 2, 3)", io::EAT_VECTOR3D, "1.000000, 2.000000, 3.000000"},
+	    {"undefined", io::EAT_INT, "0"},
+	    {"null", io::EAT_INT, "0"},
+	    {"function() {}", io::EAT_INT, "0"},
+	    {"'text'", io::EAT_STRING, "text"},
+	    {"3.0", io::EAT_INT, "3"},
+	    {"-7", io::EAT_INT, "-7"},
+	    {"3 + 1e-9", io::EAT_INT, "3"},
+	    {"3.5", io::EAT_FLOAT, "3.500000"},
+	    {"2147483648", io::EAT_FLOAT, "2147483648.000000"},
+	    {"-2147483648", io::EAT_INT, "-2147483648"},
+	    {"true", io::EAT_BOOL, "true"},
+	    {"{}", io::EAT_VECTOR3D, "0.000000, 0.000000, 0.000000"},
+	    {"{x: 1, y: '2.5', z: null}", io::EAT_VECTOR3D, "1.000000, 2.500000, 0.000000"},
+	    {"[4, 5]", io::EAT_VECTOR3D, "0.000000, 0.000000, 0.000000"},
+	    {"new vector3d(1, 2, 3)", io::EAT_VECTOR3D, "1.000000, 2.000000, 3.000000"},
 	};
 	for (const SCase& c : cases)
 	{
@@ -275,18 +299,18 @@ TEST_F(ScriptEngine, ResultsBecomeScriptValues)
 		const c8* Text;
 	};
 	const SCase cases[] = {
-		{"retInt()", "-5"},
-		{"typeof retInt()", "number"},
-		{"retBool() === true", "true"},
-		{"retFloat()", "5.5"},
-		{"typeof retNullString() + retNullString().length", "string0"},
-		{"retWide()", "wide"},
-		{"typeof retNothing()", "undefined"},
-		{"retVector() instanceof vector3d", "true"},
-		// Six decimals at most, as the coordinates' text form gives them.
-		{"retVector()", "(1.234568, -2.5, 0)"},
-		{"retVector().add(new vector3d(1, 1, 1)).y", "-1.5"},
-		{"retVector().add(new vector3d(1, 1, 1)).z", "1"},
+	    {"retInt()", "-5"},
+	    {"typeof retInt()", "number"},
+	    {"retBool() === true", "true"},
+	    {"retFloat()", "5.5"},
+	    {"typeof retNullString() + retNullString().length", "string0"},
+	    {"retWide()", "wide"},
+	    {"typeof retNothing()", "undefined"},
+	    {"retVector() instanceof vector3d", "true"},
+	    // Six decimals at most, as the coordinates' text form gives them.
+	    {"retVector()", "(1.234568, -2.5, 0)"},
+	    {"retVector().add(new vector3d(1, 1, 1)).y", "-1.5"},
+	    {"retVector().add(new vector3d(1, 1, 1)).z", "1"},
 	};
 	for (const SCase& c : cases)
 		EXPECT_EQ(evaluate(c.Expression), c.Text) << c.Expression;
@@ -341,12 +365,12 @@ TEST_F(ScriptEngine, Vector3dPrelude)
 		const c8* Text;
 	};
 	const SCase cases[] = {
-		{"new vector3d(null)", "(0, 0, 0)"},
-		{"new vector3d(1, 2, 3)", "(1, 2, 3)"},
-		{"new vector3d(1, 2, 3).substract(new vector3d(1, 1, 1))", "(0, 1, 2)"},
-		{"new vector3d(3, 4, 0).getLength()", "5"},
-		{"(function() { var v = new vector3d(0, 0, 5); v.normalize(); return v; })()", "(0, 0, 1)"},
-		{"(function() { var v = new vector3d(0, 0, 0); v.normalize(); return v; })()", "(0, 0, 0)"},
+	    {"new vector3d(null)", "(0, 0, 0)"},
+	    {"new vector3d(1, 2, 3)", "(1, 2, 3)"},
+	    {"new vector3d(1, 2, 3).substract(new vector3d(1, 1, 1))", "(0, 1, 2)"},
+	    {"new vector3d(3, 4, 0).getLength()", "5"},
+	    {"(function() { var v = new vector3d(0, 0, 5); v.normalize(); return v; })()", "(0, 0, 1)"},
+	    {"(function() { var v = new vector3d(0, 0, 0); v.normalize(); return v; })()", "(0, 0, 0)"},
 	};
 	for (const SCase& c : cases)
 		EXPECT_EQ(evaluate(c.Expression), c.Text) << c.Expression;
@@ -356,7 +380,7 @@ TEST_F(ScriptEngine, FrameEventsPrelude)
 {
 	run(FRAME_EVENTS_PRELUDE);
 	run("function f() { record('f'); }\nfunction g() { record('g'); }\n"
-		"orvRegisterOnFrameEvent(f); orvRegisterOnFrameEvent(g); orvRegisterOnFrameEvent(f);");
+	    "orvRegisterOnFrameEvent(f); orvRegisterOnFrameEvent(g); orvRegisterOnFrameEvent(f);");
 	EXPECT_TRUE(Engine->callFunction("orvInternalCallFrameEventFunctions"));
 	EXPECT_EQ(recordedNames(), (std::vector<std::string>{"f", "g", "f"}));
 
@@ -373,8 +397,8 @@ TEST_F(ScriptEngine, HttpRequestsPrelude)
 	Engine->registerFunction(&fakeRequest, "orvDoHTTPRequestImpl");
 	run(HTTP_REQUESTS_PRELUDE);
 	run("record(orvDoHTTPRequest('http://a/', function(d) { record('first', d); }));"
-		"record(orvDoHTTPRequest('http://b/', null));"
-		"record(orvDoHTTPRequest('http://c/', function(d) { record('third', d); }));");
+	    "record(orvDoHTTPRequest('http://b/', null));"
+	    "record(orvDoHTTPRequest('http://c/', function(d) { record('third', d); }));");
 	EXPECT_EQ(recordedNames(), (std::vector<std::string>{"1", "2", "3"}));
 
 	RecordedCalls.clear();
@@ -395,8 +419,8 @@ TEST_F(ScriptEngine, MaterialsPrelude)
 {
 	run(MATERIALS_PRELUDE);
 	run("function orvCreateMaterialImpl(v, f, base, id) { record('impl', id); return 30 + id; }\n"
-		"record(orvCreateMaterial('vs', 'fs', 0, function() { record('callback'); }));"
-		"record(orvCreateMaterial('vs', 'fs', 0, null));");
+	    "record(orvCreateMaterial('vs', 'fs', 0, function() { record('callback'); }));"
+	    "record(orvCreateMaterial('vs', 'fs', 0, null));");
 	ASSERT_EQ(RecordedCalls.size(), 4u);
 	EXPECT_EQ(RecordedCalls[0][1].Int, 0);
 	EXPECT_EQ(RecordedCalls[1][0].Int, 30);
@@ -423,7 +447,7 @@ TEST_F(ScriptEngine, PromiseJobsRunWhenTheOutermostScriptEnds)
 TEST_F(ScriptEngine, HeapGrowsBeyondEightMegabytes)
 {
 	run("var keep = []; for (var i = 0; i < 32; ++i) keep.push(new Array(262144).fill(i + 0.5));"
-		"record(keep.length, keep[31][262143]);");
+	    "record(keep.length, keep[31][262143]);");
 	EXPECT_EQ(RecordedCalls.back()[0].Int, 32);
 	EXPECT_FLOAT_EQ(RecordedCalls.back()[1].Float, 31.5f);
 }
@@ -480,7 +504,8 @@ TEST_F(ScriptEngine, EnginesComeOneAfterAnother)
 		ASSERT_TRUE(next->isReady());
 		registerRecorder(next);
 		RecordedCalls.clear();
-		EXPECT_TRUE(next->executeCode("var fresh = typeof earlier; var earlier = 1; record(fresh, new vector3d(1, 2, 3));"));
+		EXPECT_TRUE(next->executeCode(
+		    "var fresh = typeof earlier; var earlier = 1; record(fresh, new vector3d(1, 2, 3));"));
 		ASSERT_EQ(RecordedCalls.size(), 1u);
 		EXPECT_EQ(RecordedCalls[0][0].String, "undefined");
 		EXPECT_EQ(RecordedCalls[0][1].Vector, core::vector3df(1.f, 2.f, 3.f));

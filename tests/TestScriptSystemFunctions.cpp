@@ -28,20 +28,17 @@ public:
 	CRecordingSoundEngine() : Known(new CNamedSource("known.wav")) {}
 	~CRecordingSoundEngine() override { Known->drop(); }
 	void setListenerPosition(const core::vector3df&, const core::vector3df&, const core::vector3df&,
-		const core::vector3df&) override
+	                         const core::vector3df&) override
 	{
 	}
-	IOrvSoundSource* getSoundSource(const c8* name) override
-	{
-		return Known->Name == name ? Known : nullptr;
-	}
+	IOrvSoundSource* getSoundSource(const c8* name) override { return Known->Name == name ? Known : nullptr; }
 	u32 getSoundSourceCount() const override { return 1; }
 	IOrvSoundSource* getSoundSourceByIndex(u32 index) override { return index == 0 ? Known : nullptr; }
 	IOrvSoundSource* addSoundSourceFromMemory(const c8*, const void*, u32) override { return nullptr; }
 	IOrvSound* play2D(const c8* name, bool looped, bool startPaused, bool track) override
 	{
-		Calls.push_back(std::string("play2D ") + name + (looped ? " looped" : "") + (startPaused ? " paused" : "") +
-			(track ? " tracked" : ""));
+		Calls.push_back(std::string("play2D ") + name + (looped ? " looped" : "") +
+		                (startPaused ? " paused" : "") + (track ? " tracked" : ""));
 		return nullptr;
 	}
 	IOrvSound* play3D(const c8* name, const core::vector3df&, bool, bool, bool) override
@@ -77,12 +74,12 @@ TEST_F(ScriptSystemFunctions, WrongArgumentCountsAreReportedByName)
 		const c8* Message;
 	};
 	const SCase cases[] = {
-		{"orvReadFileContent();", "Could not read file content, wrong amount of parameters."},
-		{"orvWriteFileContent('a');", "Could not write file content, wrong amount of parameters."},
-		{"orvSetWorkingDirectory('a', 'b');", "Could not set working directory, wrong amount of parameters."},
-		{"system();", "Could not call system(), wrong amount of parameters."},
-		{"orvPlaySound();", "Could not play sound, wrong amount of parameters"},
-		{"orvStopSound('a', 'b');", "Could not stop sound, wrong amount of parameters"},
+	    {"orvReadFileContent();", "Could not read file content, wrong amount of parameters."},
+	    {"orvWriteFileContent('a');", "Could not write file content, wrong amount of parameters."},
+	    {"orvSetWorkingDirectory('a', 'b');", "Could not set working directory, wrong amount of parameters."},
+	    {"system();", "Could not call system(), wrong amount of parameters."},
+	    {"orvPlaySound();", "Could not play sound, wrong amount of parameters"},
+	    {"orvStopSound('a', 'b');", "Could not stop sound, wrong amount of parameters"},
 	};
 	for (const SCase& c : cases)
 	{
@@ -112,7 +109,8 @@ TEST_F(ScriptSystemFunctions, FilesRoundTripTheirBytes)
 
 	EXPECT_EQ(evaluate("typeof orvReadFileContent(" + quoted(Directory.path("missing")) + ")"), "undefined");
 	EXPECT_TRUE(Log.Lines.empty());
-	EXPECT_TRUE(Engine->executeCode(("orvWriteFileContent(" + quoted(Directory.path("no/such/dir")) + ", 'x');").c_str()));
+	EXPECT_TRUE(Engine->executeCode(
+	    ("orvWriteFileContent(" + quoted(Directory.path("no/such/dir")) + ", 'x');").c_str()));
 	EXPECT_EQ(Log.Lines, std::vector<std::string>{"Could not open file for writing file content."});
 }
 
@@ -125,19 +123,42 @@ TEST_F(ScriptSystemFunctions, TextWithByteOrderMarksIsReadAsEightBitText)
 		std::string Text;
 	};
 	const SCase cases[] = {
-		{"utf16le", std::string("\xFF\xFE" "A\0" "\xE9\0" "\xAC\x20", 8), "A\xE9?"},
-		{"utf16be", std::string("\xFE\xFF" "\0A" "\xD8\x3D\xDE\x00" "\0z", 10), "A?z"},
-		{"utf32le", std::string("\xFF\xFE\0\0" "A\0\0\0" "\xE9\0\0\0", 12), "A\xE9"},
-		{"utf32be", std::string("\0\0\xFE\xFF" "\0\0\0A" "\0\x01\xF6\x00", 12), "A?"},
-		{"plain", "plain\xE9", "plain\xE9"},
-		{"utf8", "\xEF\xBB\xBFkept", "\xEF\xBB\xBFkept"},
+	    {"utf16le",
+	     std::string("\xFF\xFE"
+	                 "A\0"
+	                 "\xE9\0"
+	                 "\xAC\x20",
+	                 8),
+	     "A\xE9?"},
+	    {"utf16be",
+	     std::string("\xFE\xFF"
+	                 "\0A"
+	                 "\xD8\x3D\xDE\x00"
+	                 "\0z",
+	                 10),
+	     "A?z"},
+	    {"utf32le",
+	     std::string("\xFF\xFE\0\0"
+	                 "A\0\0\0"
+	                 "\xE9\0\0\0",
+	                 12),
+	     "A\xE9"},
+	    {"utf32be",
+	     std::string("\0\0\xFE\xFF"
+	                 "\0\0\0A"
+	                 "\0\x01\xF6\x00",
+	                 12),
+	     "A?"},
+	    {"plain", "plain\xE9", "plain\xE9"},
+	    {"utf8", "\xEF\xBB\xBFkept", "\xEF\xBB\xBFkept"},
 	};
 	for (const SCase& c : cases)
 	{
 		const std::string path = Directory.path(c.Name);
 		ASSERT_TRUE(writeFileBytes(path, std::vector<u8>(c.Bytes.begin(), c.Bytes.end())));
 		RecordedCalls.clear();
-		EXPECT_TRUE(Engine->executeCode(("record(orvReadFileContent(" + quoted(path) + "));").c_str())) << c.Name;
+		EXPECT_TRUE(Engine->executeCode(("record(orvReadFileContent(" + quoted(path) + "));").c_str()))
+		    << c.Name;
 		EXPECT_EQ(lastRecorded().String, c.Text) << c.Name;
 	}
 }
@@ -175,7 +196,8 @@ TEST_F(ScriptSystemFunctions, SoundsGoToTheEnginesSoundEngine)
 	Engine->drop();
 	Engine = new CSpidermonkeyScriptEngine(Device, sound, true, false);
 	ASSERT_TRUE(Engine->isReady());
-	EXPECT_TRUE(Engine->executeCode("orvPlaySound('boom.wav'); orvStopSound('known.wav'); orvStopSound('unknown.wav');"));
+	EXPECT_TRUE(Engine->executeCode(
+	    "orvPlaySound('boom.wav'); orvStopSound('known.wav'); orvStopSound('unknown.wav');"));
 	EXPECT_EQ(sound->Calls, (std::vector<std::string>{"play2D boom.wav", "stop known.wav"}));
 	// The engine holds its own reference.
 	EXPECT_EQ(sound->getReferenceCount(), 2);
