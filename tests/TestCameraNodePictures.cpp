@@ -351,6 +351,50 @@ TEST_P(CameraPictures, ABillboardFacesTheCameraAndAVerticalOneStaysUpright)
 	}
 }
 
+// The editing tool's markers: with "IRR_Editor" set, cameras other than the active one and
+// lights draw a quad of 10 by 10 with the tool's texture for their kind; the player draws none.
+TEST_P(CameraPictures, InTheEditorCamerasAndLightsShowTheirMarkers)
+{
+	CTemporaryDirectory directory;
+	const struct
+	{
+		const c8* Name;
+		video::SColor Colour;
+	} textures[] = {{"~default_cam.png", RED},
+	                {"~default_light.png", video::SColor(255, 0, 255, 0)},
+	                {"~default_lightdirectional.png", video::SColor(255, 0, 0, 255)}};
+	for (const auto& texture : textures)
+	{
+		video::IImage* image = Driver->createImage(video::ECF_A8R8G8B8, core::dimension2du(8, 8));
+		image->fill(texture.Colour);
+		ASSERT_TRUE(Driver->writeImageToFile(image, directory.path(texture.Name).c_str()));
+		image->drop();
+	}
+	Smgr->setActiveCamera(addCamera(core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f)));
+	addCamera(core::vector3df(-15.f, 0.f, 0.f), core::vector3df(-15.f, 0.f, 100.f));
+	CVindelLightSceneNode* point =
+	    new CVindelLightSceneNode(Smgr->getRootSceneNode(), Smgr, -1, core::vector3df(15.f, 0.f, 0.f));
+	point->drop();
+	CVindelLightSceneNode* directional =
+	    new CVindelLightSceneNode(Smgr->getRootSceneNode(), Smgr, -1, core::vector3df(0.f, 15.f, 0.f));
+	directional->setLightType(video::ELT_DIRECTIONAL);
+	directional->drop();
+
+	video::IImage* picture = draw();
+	ASSERT_NE(picture, nullptr);
+	EXPECT_EQ(coveredArea(picture).getWidth(), -s32(WIDTH) - 1) << "the player shows no markers";
+
+	Smgr->getParameters()->setAttribute("IRR_Editor", true);
+	Smgr->getParameters()->setAttribute("IRR_Editor_Defaulttextures", directory.root().c_str());
+	picture = draw();
+	// 15 units beside the middle at distance 50 is 25 pixels; the markers are 16 pixels wide.
+	EXPECT_TRUE(colourNear(picture, 55, 60, textures[0].Colour));
+	EXPECT_TRUE(colourNear(picture, 105, 60, textures[1].Colour));
+	EXPECT_TRUE(colourNear(picture, 80, 35, textures[2].Colour));
+	EXPECT_TRUE(colourNear(picture, 80, 60, BACKGROUND));
+	EXPECT_TRUE(colourNear(picture, 80, 85, BACKGROUND)) << "the active camera shows no marker of its own";
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, CameraPictures,
                          testing::Values(video::EDT_OPENGL, video::EDT_BURNINGSVIDEO),
                          [](const testing::TestParamInfo<video::E_DRIVER_TYPE>& info)
