@@ -54,12 +54,21 @@ void CVindel3DScene::readRecord(CVindelDeserializer* reader, bool keepSettings)
 			DefaultCameraTarget = reader->readVector3();
 		}
 		else if (tag == EVCT_SCENE_GRAVITY && SceneContext)
-			SceneContext->setGravity(reader->readF32());
+		{
+			// A broken value chunk leaves the scene's value as it was.
+			const u32 brokenBefore = reader->getBrokenChunkCount();
+			const f32 gravity = reader->readF32();
+			if (reader->getBrokenChunkCount() == brokenBefore)
+				SceneContext->setGravity(gravity);
+		}
 		else if (tag == EVCT_SCENE_FOG && SceneContext)
 		{
+			const u32 brokenBefore = reader->getBrokenChunkCount();
 			const bool enabled = reader->readBool();
 			const f32 density = reader->readF32();
-			SceneContext->setFog(enabled, density, video::SColor(reader->readU32()));
+			const video::SColor color(reader->readU32());
+			if (reader->getBrokenChunkCount() == brokenBefore)
+				SceneContext->setFog(enabled, density, color);
 		}
 		else
 			reader->skipChunk();

@@ -247,8 +247,12 @@ void CVindelDeserializer::popLimit()
 
 bool CVindelDeserializer::require(u32 count)
 {
+	// Right after its header an empty chunk is the one being read: its fields must not come
+	// from whatever follows it.
+	const bool justOpened = JustOpened;
 	JustOpened = false;
-	closeFinishedChunks(true);
+	if (!justOpened)
+		closeFinishedChunks(true);
 	SOpenChunk& chunk = innermost();
 	if (chunk.Broken || !File)
 		return false;

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "document/CVindel3DScene.h"
+#include "document/CVindelDocument.h"
 #include "document/CVindelPanoramaScene.h"
 #include "engine/CVindelSceneContext.h"
 #include "engine/CVindelTriangleSelector.h"
@@ -346,4 +347,30 @@ TEST_F(DocumentScenes, TheActiveCameraIsTheFirstMarkedOneDepthFirst)
 	EXPECT_NE(stock, nullptr);
 	for (scene::ISceneNode* node : std::initializer_list<scene::ISceneNode*>{inactive, group, nested, later})
 		node->drop();
+}
+
+TEST_F(DocumentScenes, AnEmptyValueChunkKeepsItsDefaultAndTheNextChunkStillReads)
+{
+	CVindelSerializer writer;
+	beginDocument(writer);
+	beginScene(writer, 0, "Empty gravity");
+	writer.beginChunk(EVCT_SCENE_GRAVITY);
+	writer.endChunk();
+	writer.beginChunk(EVCT_SCENE_FOG);
+	writer.writeBool(true);
+	writer.writeF32(0.05f);
+	writer.writeU32(0xFF404040);
+	writer.endChunk();
+	writer.endChunk();
+	writeStartScene(writer, 0);
+	writer.endChunk();
+
+	CVindelDocument* document = loadDocument(writer);
+	ASSERT_EQ(document->getSceneCount(), 1);
+	CVindelSceneContext* context = document->getScene(0)->getSceneContext();
+	EXPECT_EQ(context->getGravity(), 10.f);
+	EXPECT_TRUE(context->getFogEnabled());
+	EXPECT_EQ(context->getFogDensity(), 0.05f);
+	EXPECT_EQ(context->getFogColor().color, 0xFF404040u);
+	document->drop();
 }

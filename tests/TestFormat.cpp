@@ -332,9 +332,13 @@ TEST_F(Format, AnEmptyChunkHasNoBytesLeftRightAfterItsHeader)
 	ASSERT_EQ(reader->readChunkHeader(), EVCT_MESH_VERTICES_STANDARD);
 	EXPECT_EQ(reader->getBytesLeft(), 0);
 	EXPECT_TRUE(reader->checkCount(0, 36));
-	// Reading on belongs to the parent, as it does after any child that has been read.
+	// A field read right after the header belongs to the empty chunk: it breaks that chunk and
+	// never takes the parent's bytes.
+	EXPECT_EQ(reader->readU32(), 0u);
+	EXPECT_EQ(reader->getBrokenChunkCount(), 1u);
+	// Once the empty chunk is left, reading goes on in the parent.
+	reader->skipChunk();
 	EXPECT_EQ(reader->readU32(), 77u);
-	EXPECT_EQ(reader->getBrokenChunkCount(), 0u);
 	reader->drop();
 }
 
