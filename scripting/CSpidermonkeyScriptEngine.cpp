@@ -12,6 +12,7 @@
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
 #include <js/ErrorReport.h>
+#include <js/Promise.h>
 #include <js/Initialization.h>
 #include <js/Exception.h>
 #include <js/SourceText.h>
@@ -42,6 +43,8 @@ struct SSpidermonkeyRoots
 
 	JS::PersistentRootedObject Global;
 	std::vector<std::unique_ptr<JS::PersistentRootedObject>> NativeFunctions;
+	//! Promises rejected without a handler so far, reported once the queued jobs have run.
+	std::vector<std::unique_ptr<JS::PersistentRootedObject>> UnhandledRejections;
 	JS::Realm* PreviousRealm = nullptr;
 	// Pinned names, looked up without atomising on every call.
 	jsid X = JS::PropertyKey::Void();
@@ -164,6 +167,7 @@ bool CSpidermonkeyScriptEngine::createContext()
 	}
 	JS_SetContextPrivate(context, this);
 	JS::SetWarningReporter(context, &reportWarning);
+	JS::SetPromiseRejectionTrackerCallback(context, &trackRejection, this);
 	Context = context;
 	Roots = new SSpidermonkeyRoots(Context);
 	if (createGlobalObject())
@@ -328,8 +332,45 @@ bool CSpidermonkeyScriptEngine::finishEntry(bool succeeded)
 		reportPendingException();
 	--EntryDepth;
 	if (EntryDepth == 0)
+	{
 		js::RunJobs(Context);
+		// Nothing a job leaves behind may meet the next piece of script.
+		if (JS_IsExceptionPending(Context))
+			reportPendingException();
+		reportUnhandledRejections();
+	}
 	return succeeded;
+}
+
+void CSpidermonkeyScriptEngine::trackRejection(JSContext* context, bool mutedErrors, JS::HandleObject promise,
+                                               JS::PromiseRejectionHandlingState state, void* data)
+{
+	CSpidermonkeyScriptEngine* engine = static_cast<CSpidermonkeyScriptEngine*>(data);
+	auto& rejections = engine->Roots->UnhandledRejections;
+	if (state == JS::PromiseRejectionHandlingState::Unhandled)
+	{
+		rejections.emplace_back(new JS::PersistentRootedObject(context, promise));
+		return;
+	}
+	for (auto it = rejections.begin(); it != rejections.end(); ++it)
+		if (**it == promise)
+		{
+			rejections.erase(it);
+			return;
+		}
+}
+
+void CSpidermonkeyScriptEngine::reportUnhandledRejections()
+{
+	// A handler may still be attached in the same turn; only what is left once the jobs ran counts.
+	std::vector<std::unique_ptr<JS::PersistentRootedObject>> rejections;
+	rejections.swap(Roots->UnhandledRejections);
+	for (const auto& promise : rejections)
+	{
+		JS::RootedValue reason(Context, JS::GetPromiseResult(*promise));
+		JS::RootedObject noStack(Context);
+		reportException(JS::ExceptionStack(Context, reason, noStack));
+	}
 }
 
 // ---------------------------------------------------------------- errors
@@ -337,8 +378,12 @@ bool CSpidermonkeyScriptEngine::finishEntry(bool succeeded)
 void CSpidermonkeyScriptEngine::reportPendingException()
 {
 	JS::ExceptionStack exception(Context);
-	if (!JS::StealPendingExceptionStack(Context, &exception))
-		return;
+	if (JS::StealPendingExceptionStack(Context, &exception))
+		reportException(exception);
+}
+
+void CSpidermonkeyScriptEngine::reportException(const JS::ExceptionStack& exception)
+{
 	JS::ErrorReportBuilder builder(Context);
 	if (!builder.init(Context, exception, JS::ErrorReportBuilder::WithSideEffects))
 	{

@@ -12,7 +12,10 @@ class JSErrorReport;
 namespace JS
 {
 class CallArgs;
+class ExceptionStack;
 class Value;
+enum class PromiseRejectionHandlingState;
+template <typename T> class Handle;
 } // namespace JS
 namespace irr
 {
@@ -93,6 +96,8 @@ private:
 	bool callGlobalFunction(const irr::c8* name, const JS::Value* arguments, std::size_t count);
 	bool finishEntry(bool succeeded);
 	void reportPendingException();
+	void reportException(const JS::ExceptionStack& exception);
+	void reportUnhandledRejections();
 	void logScriptError(const irr::c8* fileName, irr::u32 line, const irr::c8* message);
 	void setReturnValue(const JS::Value& value);
 	void convertArgument(const JS::Value& value, SScriptArgument& argument);
@@ -100,6 +105,8 @@ private:
 
 	static bool dispatchNative(JSContext* context, unsigned argc, JS::Value* vp);
 	static void reportWarning(JSContext* context, JSErrorReport* report);
+	static void trackRejection(JSContext* context, bool mutedErrors, JS::Handle<JSObject*> promise,
+	                           JS::PromiseRejectionHandlingState state, void* data);
 
 	irr::IrrlichtDevice* Device;
 	irr::io::IFileSystem* FileSystem;

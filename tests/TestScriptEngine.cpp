@@ -442,6 +442,19 @@ TEST_F(ScriptEngine, PromiseJobsRunWhenTheOutermostScriptEnds)
 {
 	run("Promise.resolve(4).then(function(v) { record(v); }); record('first');");
 	EXPECT_EQ(recordedNames(), (std::vector<std::string>{"first", "4"}));
+	// An error that rejects a promise nobody handles is reported once the jobs have run; one that a
+	// handler takes, even a handler attached after the rejection, is not.
+	RecordedCalls.clear();
+	EXPECT_TRUE(
+	    Engine->executeCode("Promise.resolve().then(function() {\n\trecord(executed());\n});\n"
+	                        "var late = Promise.reject('late'); late.catch(function(e) { record(e); });",
+	                        "jobs.js"));
+	EXPECT_EQ(recordedNames(), std::vector<std::string>{"late"});
+	EXPECT_EQ(Log.Lines, std::vector<std::string>{"jobs.js:2:ReferenceError: executed is not defined\n"});
+	Log.Lines.clear();
+	RecordedCalls.clear();
+	run("async function later() { await null; record('awaited'); }\nlater(); record('called');");
+	EXPECT_EQ(recordedNames(), (std::vector<std::string>{"called", "awaited"}));
 }
 
 TEST_F(ScriptEngine, HeapGrowsBeyondEightMegabytes)
