@@ -50,7 +50,7 @@ void CVindelAnimatorOnMouseMove::animateNode(scene::ISceneNode* node, u32 timeMs
 {
 	if (node != Node)
 		setNode(node);
-	if (!CursorControl || !takeCheck(getRealTime()))
+	if (!node || !CursorControl || !takeCheck(getRealTime()))
 		return;
 	if (SceneManager && CVindelSceneContext::isEditorMode(SceneManager))
 		return;
