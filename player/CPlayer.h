@@ -116,6 +116,11 @@ public:
 	void setMouseDownHandler(const irr::c8* name) { MouseDownHandler = name ? name : ""; }
 	void setMouseUpHandler(const irr::c8* name) { MouseUpHandler = name ? name : ""; }
 	bool isAnyVideoPlaying() const;
+	//! Borrowed; the handler registered under that index, or none.
+	IOrvActionHandler* getActionHandler(irr::s32 index) const
+	{
+		return index >= 0 && index < irr::s32(ActionHandlers.size()) ? ActionHandlers[irr::u32(index)] : nullptr;
+	}
 	void setFrameObserver(IPlayerFrameObserver* observer) { FrameObserver = observer; }
 
 	irr::IrrlichtDevice* getDevice() const { return Device; }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
 #include <IGUIEnvironment.h>
 #include <IGUIListBox.h>
 #include <irrString.h>
@@ -50,6 +51,11 @@ void CVindelDebugConsole::addLine(const wchar_t* text, bool allowDuplicates)
 {
 	if (!text)
 		return;
+	// Log lines often end in a line break, which a list box would show as a second, empty line.
+	std::wstring line(text);
+	while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r'))
+		line.pop_back();
+	text = line.c_str();
 	if (!allowDuplicates && isRecentLine(text))
 		return;
 	if (ListBox->getItemCount() > MAX_LINES - 1)

@@ -99,3 +99,13 @@ TEST(WarningReceiver, KeepsEntriesInOrderAndRefusesOutsideIndices)
 	EXPECT_EQ(receiver->getEntry(-1), nullptr);
 	receiver->drop();
 }
+
+TEST_F(DebugConsole, ShowsLogLinesWithoutTheirLineBreak)
+{
+	CVindelDebugConsole* console = makeConsole(core::dimension2du(640, 480));
+	console->addLine(L"script:3:ReferenceError: x is not defined\n", false);
+	console->addLine(L"script:3:ReferenceError: x is not defined", false);
+	ASSERT_EQ(console->getListBox()->getItemCount(), 2u);
+	EXPECT_EQ(item(console, 1), L"script:3:ReferenceError: x is not defined");
+	console->drop();
+}

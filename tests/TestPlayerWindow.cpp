@@ -135,24 +135,26 @@ TEST(PublishedProgram, ShowsTheLoadingScreenAndExitsCleanlyWhenClosed)
 	ASSERT_NE(display, nullptr);
 	std::unique_ptr<CChildProcess> process(server.startProgram({program}));
 	ASSERT_TRUE(process->started());
+	// Failed driver attempts open and close windows of the same size first: look until a window
+	// shows the first picture, ignoring errors about windows that went away meanwhile.
+	XErrorHandler previousHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 	Window window = 0;
-	for (int i = 0; i < 300 && !window; ++i)
-	{
-		usleep(20000);
-		window = findWindowOfSize(display, DefaultRootWindow(display), 640, 480);
-	}
-	ASSERT_NE(window, 0u) << "no 640 by 480 window appeared";
-	// The window is mapped before its first picture is drawn: wait for the picture.
 	XImage* image = nullptr;
 	for (int i = 0; i < 500; ++i)
 	{
 		if (image)
 			XDestroyImage(image);
-		image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+		image = nullptr;
+		window = findWindowOfSize(display, DefaultRootWindow(display), 640, 480);
+		if (window)
+			image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+		XSync(display, False);
 		if (image && pixelAt(image, 5, 5) != 0)
 			break;
 		usleep(20000);
 	}
+	XSetErrorHandler(previousHandler);
+	ASSERT_NE(window, 0u) << "no 640 by 480 window appeared";
 	ASSERT_NE(image, nullptr);
 	EXPECT_EQ(pixelAt(image, 5, 5), 0x2050A0u);
 	EXPECT_EQ(pixelAt(image, 634, 474), 0x2050A0u);
