@@ -51,6 +51,21 @@ bool isChildOfAny(const core::array<SJoint*>& joints, const SJoint* joint)
 	return false;
 }
 
+//! Whole milliseconds of a span, kept inside what the time arithmetic can hold.
+s64 toMilliseconds(f64 span)
+{
+	const f64 limit = 4.e18;
+	if (!(span > -limit))
+		return span != span ? 0 : -s64(limit);
+	return span < limit ? s64(span) : s64(limit);
+}
+
+//! Speeds come from documents and scripts; one that is no number plays nothing.
+f32 finiteSpeed(f32 speed)
+{
+	return std::isfinite(speed) ? speed : 0.f;
+}
+
 bool isDummyTransformation(const ISceneNode* node)
 {
 	return node && u32(node->getType()) == EVNT_DUMMY_TRANSFORMATION;
@@ -115,9 +130,9 @@ s64 CVindelAnimatedMeshSceneNode::getLoopOffsetMs(f32 frame) const
 	// Playing backwards runs from the end frame down, so the offset counts from there. Rounded, so
 	// that a frame set is the frame shown and not one millisecond short of it.
 	if (Speed > 0.f)
-		return s64(floor(f64(frame - f32(StartFrame)) / f64(Speed) + 0.5));
+		return toMilliseconds(std::floor(f64(frame - f32(StartFrame)) / f64(Speed) + 0.5));
 	if (Speed < 0.f)
-		return s64(floor(f64(f32(EndFrame) - frame) / f64(-Speed) + 0.5));
+		return toMilliseconds(std::floor(f64(f32(EndFrame) - frame) / f64(-Speed) + 0.5));
 	return 0;
 }
 
@@ -142,7 +157,7 @@ void CVindelAnimatedMeshSceneNode::updateFrame()
 
 void CVindelAnimatedMeshSceneNode::updateLoopingFrame(s64 elapsed)
 {
-	const s64 length = s64(core::abs_(f64(EndFrame - StartFrame) / f64(Speed)));
+	const s64 length = toMilliseconds(core::abs_(f64(EndFrame - StartFrame) / f64(Speed)));
 	if (length == 0)
 		return;
 	s64 phase = elapsed % length;
@@ -212,7 +227,7 @@ bool CVindelAnimatedMeshSceneNode::setFrameLoop(s32 begin, s32 end)
 
 void CVindelAnimatedMeshSceneNode::setAnimationSpeed(f32 framesPerSecond)
 {
-	Speed = framesPerSecond * 0.001f;
+	Speed = finiteSpeed(framesPerSecond * 0.001f);
 	// The frame shown stays; only its pace changes.
 	rebaseStartTime();
 }
@@ -756,7 +771,7 @@ void CVindelAnimatedMeshSceneNode::readRecord(CVindelDeserializer* reader)
 		    (core::stringc("Could not find the mesh ") + meshName + " of the animated mesh node " + Name)
 		        .c_str());
 	// The record's loop and speed win over the mesh's own.
-	Speed = speed;
+	Speed = finiteSpeed(speed);
 	Looping = looping;
 	setFrameLoop(start, end);
 	setCurrentFrame(f32(Speed < 0.f ? EndFrame : StartFrame));

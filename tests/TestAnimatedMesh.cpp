@@ -3,6 +3,9 @@
 // joint moves along X by one unit per frame.
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <limits>
+
 #include "DocumentTestSupport.h"
 #include "TestMeshRecordsSupport.h"
 
@@ -217,6 +220,32 @@ TEST_F(AnimatedMeshes, TheRecordsOptionsDecideTheBlendingAndItsLoopAndSpeedWinOv
 		EXPECT_EQ(node->getPosition(), core::vector3df(1.f, 2.f, 3.f));
 		EXPECT_EQ(node->getJointCount(), 1u);
 		EXPECT_EQ(node->getMaterialCount(), 1u);
+	}
+}
+
+// A speed that is no number plays nothing; one so small that a loop lasts longer than time can
+// count still gives frames of the loop.
+TEST_F(AnimatedMeshes, ASpeedThatIsNoNumberOrNearlyNothingKeepsTheFrameInTheLoop)
+{
+	for (f32 speed : {std::nanf(""), std::numeric_limits<f32>::infinity(), 1.e-30f, -1.e-30f})
+	{
+		SCOPED_TRACE(speed);
+		SAnimatedRecord record;
+		record.Speed = speed;
+		record.Start = 3;
+		record.End = 9;
+		CVindelAnimatedMeshSceneNode* node = loadWalker(record);
+		ASSERT_NE(node, nullptr);
+		EXPECT_TRUE(std::isfinite(node->getAnimationSpeed()));
+		node->setCurrentFrame(5.f);
+		for (u32 time : {0u, 700u, 4000000000u})
+		{
+			node->OnAnimate(time);
+			if (!std::isfinite(speed))
+				EXPECT_FLOAT_EQ(node->getFrameNr(), 3.f);
+			EXPECT_GE(node->getFrameNr(), 3.f);
+			EXPECT_LE(node->getFrameNr(), 9.f);
+		}
 	}
 }
 
