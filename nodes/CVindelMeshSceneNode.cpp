@@ -272,7 +272,7 @@ SMesh* CVindelMeshSceneNode::createMeshCopy(ISceneManager* sceneManager, IMesh* 
 	return copy;
 }
 
-void CVindelMeshSceneNode::copyMeshNodeFields(CVindelMeshSceneNode* copy) const
+void CVindelMeshSceneNode::copyMeshNodeFields(CVindelMeshSceneNode* copy)
 {
 	if (OwnedMesh)
 	{
@@ -290,7 +290,7 @@ void CVindelMeshSceneNode::copyMeshNodeFields(CVindelMeshSceneNode* copy) const
 	copy->OccludesLight = OccludesLight;
 	copy->Collision = Collision;
 	copy->FourthFlag = FourthFlag;
-	copy->copyFrom(const_cast<CVindelMeshSceneNode*>(this));
+	copy->copyFrom(this);
 }
 
 ISceneNode* CVindelMeshSceneNode::clone(ISceneNode* newParent, ISceneManager* newManager)

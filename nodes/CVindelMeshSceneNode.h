@@ -115,7 +115,7 @@ public:
 
 protected:
 	//! Copies this node's own fields (not the engine node's) into copy, for the clones of derived classes.
-	void copyMeshNodeFields(CVindelMeshSceneNode* copy) const;
+	void copyMeshNodeFields(CVindelMeshSceneNode* copy);
 	//! The material buffer index is drawn with.
 	const irr::video::SMaterial& getDrawMaterial(irr::u32 index, const irr::scene::IMeshBuffer* buffer) const;
 	//! Draws every buffer whose material belongs to the pass being drawn.
