@@ -30,6 +30,8 @@ void CVindelBehaviour::readActionListSlot(CVindelDeserializer* reader, IOrvActio
 	// The list takes its sound engine and device from the reader.
 	IOrvActionHandler* read = new COrvActionHandler(nullptr, nullptr);
 	read->readRecord(reader);
+	// The list is over: a field that follows an empty list must not be taken for part of it.
+	reader->seek(reader->getPosition());
 	setActionList(list, read);
 	read->drop();
 }
