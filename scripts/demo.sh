@@ -28,16 +28,22 @@ fi
 
 shot="$out/demo-screenshot.png"
 run_headless() {
+	list_windows() { xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | sort; }
+	local before
+	before="$(list_windows)"
 	"$program" -windowed &
 	local pid=$!
 	local window=""
 	for _ in $(seq 1 100); do
-		window="$(xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null | tail -n1 || true)"
+		sleep 0.2
+		# The player's window is the one that was not there before it started.
+		window="$(comm -13 <(echo "$before") <(list_windows) | tail -n1)"
 		[ -n "$window" ] && break
-		sleep 0.1
 	done
 	# No window manager runs under Xvfb: give the window the focus a desktop would give it.
-	[ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null || true
+	if [ -n "$window" ]; then
+		xdotool windowfocus --sync "$window" 2>/dev/null || true
+	fi
 	sleep 3
 	import -window root "$shot"
 	kill "$pid" 2>/dev/null || true
