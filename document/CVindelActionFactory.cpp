@@ -55,6 +55,7 @@ void CVindelActionFactory::readActionRecords(CVindelDeserializer* reader, IOrvAc
 			reader->skipChunk();
 			continue;
 		}
+		const long actionEnd = reader->getChunkEnd();
 		IOrvAction* action = handler ? handler->createActionByType(reader->readS32()) : nullptr;
 		if (!action)
 		{
@@ -64,7 +65,11 @@ void CVindelActionFactory::readActionRecords(CVindelDeserializer* reader, IOrvAc
 		action->readRecord(reader);
 		handler->addAction(action);
 		action->drop();
+		// A record that reads less than its chunk holds must not leave the rest to the next header.
+		reader->seek(actionEnd);
 	}
+	// Fields of the record that holds the list come after it, also when the list is empty.
+	reader->seek(end);
 }
 
 void CVindelActionFactory::writeActionListRecord(CVindelSerializer* writer, IOrvActionHandler* handler)

@@ -194,9 +194,11 @@ bool CVindelSceneContext::postEventFromUser(const SEvent& event)
 	core::array<scene::ISceneNodeAnimator*> receivers(EventAnimators);
 	for (u32 i = 0; i < receivers.size(); ++i)
 		receivers[i]->grab();
+	// Only after a removal during the walk is membership worth the search.
+	const u32 removalsBefore = EventAnimatorRemovals;
 	bool absorbed = false;
 	for (u32 i = 0; i < receivers.size() && !absorbed; ++i)
-		if (isEventAnimatorRegistered(receivers[i]))
+		if (EventAnimatorRemovals == removalsBefore || isEventAnimatorRegistered(receivers[i]))
 			absorbed = receivers[i]->OnEvent(event);
 	for (u32 i = 0; i < receivers.size(); ++i)
 		receivers[i]->drop();
@@ -222,6 +224,7 @@ void CVindelSceneContext::unregisterEventAnimator(scene::ISceneNodeAnimator* ani
 			continue;
 		}
 		EventAnimators.erase(i);
+		++EventAnimatorRemovals;
 		animator->drop();
 	}
 }
@@ -238,6 +241,7 @@ void CVindelSceneContext::releaseEventAnimators()
 {
 	core::array<scene::ISceneNodeAnimator*> released(EventAnimators);
 	EventAnimators.clear();
+	++EventAnimatorRemovals;
 	for (u32 i = 0; i < released.size(); ++i)
 		released[i]->drop();
 }

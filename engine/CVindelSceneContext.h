@@ -160,6 +160,8 @@ private:
 	bool DrawingWithCallbacks;
 	CVindelDrawCallbackNode* CallbackNode;
 	irr::core::array<irr::scene::ISceneNodeAnimator*> EventAnimators;
+	//! Counts removals from EventAnimators, so that dispatch knows when membership may have changed.
+	irr::u32 EventAnimatorRemovals = 0;
 	irr::core::array<SDeletionEntry> DeletionQueue;
 	irr::core::array<irr::scene::ISceneNode*> OverlayNodes;
 	irr::core::array<irr::scene::ISceneNode*> PreRenderNodes;

@@ -16,6 +16,7 @@
 #include "engine/IVindelWorldReceiver.h"
 #include "physics/IOrvPhysicsWorld.h"
 #include "platform/IOrvSoundEngine.h"
+#include "nodes/CVindelCameraSceneNode.h"
 #include "nodes/VindelTypeRegistration.h"
 #include "player/CVindelDebugConsole.h"
 #include "player/CVindelWarningAndErrorReceiver.h"
@@ -566,9 +567,7 @@ void CPlayer::prepareFirstShowing(CVindelScene* scene)
 	}
 	else
 	{
-		camera = CurrentSceneManager->addCameraSceneNode(CurrentSceneManager->getRootSceneNode(),
-			core::vector3df(0.f, 0.f, 0.f), core::vector3df(0.f, 0.f, 100.f), -1, false);
-		scene->prepareDefaultCamera(camera);
+		camera = createDefaultCamera(scene);
 	}
 	camera->setInputReceiverEnabled(true);
 	CurrentSceneManager->setActiveCamera(camera);
@@ -581,6 +580,16 @@ void CPlayer::prepareFirstShowing(CVindelScene* scene)
 	data.WorldSelector = selector;
 	data.PhysicsWorld = world;
 	InitializedScenes.push_back(data);
+}
+
+scene::ICameraSceneNode* CPlayer::createDefaultCamera(CVindelScene* scene)
+{
+	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(CurrentSceneManager->getRootSceneNode(),
+		CurrentSceneManager, -1, core::vector3df(0.f, 0.f, 0.f), core::vector3df(0.f, 0.f, 100.f));
+	// The tree holds the camera; this pointer is borrowed from here on.
+	camera->drop();
+	scene->prepareDefaultCamera(camera);
+	return camera;
 }
 
 void CPlayer::giveWorldToBehaviors(scene::ISceneNode* node)

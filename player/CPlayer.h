@@ -157,6 +157,8 @@ private:
 	void updateSoundListener();
 	void applyPendingCamera();
 	void prepareFirstShowing(CVindelScene* scene);
+	//! A camera under the root with id -1, placed where the scene wants its default view.
+	irr::scene::ICameraSceneNode* createDefaultCamera(CVindelScene* scene);
 	void reenterScene(const SInitializedSceneData& entry);
 	void giveWorldToBehaviors(irr::scene::ISceneNode* node);
 	IOrvPhysicsWorld* createScenePhysicsWorld(CVindelScene* scene);

@@ -80,7 +80,14 @@ IrrlichtDevice* createRecordedDevice(const SIrrlichtCreationParameters& params)
 	SIrrlichtCreationParameters actual = params;
 	actual.DriverType = SRecordingPlatform::DriverToCreate;
 	actual.Fullscreen = false;
-	return createDeviceEx(actual);
+	// The X server now and then refuses a connection opened right after another one closed.
+	for (int attempt = 0; attempt < 5; ++attempt)
+	{
+		if (IrrlichtDevice* device = createDeviceEx(actual))
+			return device;
+		usleep(20000);
+	}
+	return nullptr;
 }
 
 void collectMessage(const c8* text, const c8* title)
@@ -168,11 +175,18 @@ bool hasDisplay()
 	const char* name = getenv("DISPLAY");
 	if (!name || !*name)
 		return false;
-	Display* display = XOpenDisplay(name);
-	if (!display)
-		return false;
-	XCloseDisplay(display);
-	return true;
+	for (int attempt = 0; attempt < 5; ++attempt)
+	{
+		if (Display* display = XOpenDisplay(name))
+		{
+			XCloseDisplay(display);
+			// Give the server a moment before the next connection: one opened at once may be refused.
+			usleep(20000);
+			return true;
+		}
+		usleep(20000);
+	}
+	return false;
 }
 
 #include <csignal>

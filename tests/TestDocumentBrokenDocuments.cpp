@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "format/VindelEmbeddedMeshReader.h"
 
 #include <cstring>
 
@@ -176,6 +177,14 @@ protected:
 		return result;
 	}
 
+	//! The document's embedded mesh entry is a few marker bytes, not a mesh record: no mesh reader
+	//! may be installed while it loads, whatever other tests of this process installed.
+	struct SNoMeshReader
+	{
+		VindelSkinnedMeshRecordReader Previous = getVindelSkinnedMeshRecordReader();
+		SNoMeshReader() { setVindelSkinnedMeshRecordReader(nullptr); }
+		~SNoMeshReader() { setVindelSkinnedMeshRecordReader(Previous); }
+	} NoMeshReader;
 	CScopedNodeType Billboards{EVNT_BILLBOARD, createTestNode<EVNT_BILLBOARD, 2>};
 	CScopedNodeType Meshes{EVNT_MESH, createTestNode<EVNT_MESH, 1>};
 	CScopedNodeType Hotspots{EVNT_HOTSPOT, createTestNode<EVNT_HOTSPOT, 0>};
