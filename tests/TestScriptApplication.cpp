@@ -166,7 +166,7 @@ TEST_F(ScriptApplication, StartUpRunsTheStartScriptThenTheEmbeddedScriptsInOrder
 	                     {"last", "print(typeof orvRegisteredFunctionArray);"}}),
 	      startScript);
 	const std::vector<std::wstring> expected = {L"project", L"embedded first",
-	                                            L"broken:2:SyntaxError: missing variable name\n", L"object"};
+	                                            L"broken:2:SyntaxError: missing variable name", L"object"};
 	EXPECT_EQ(consoleLines(), expected);
 
 	Player->drawFrame();
@@ -182,7 +182,7 @@ TEST_F(ScriptApplication, PrintWritesConsoleLinesAndAllowsDuplicates)
 	EXPECT_EQ(consoleLines(), (std::vector<std::wstring>{L"twice", L"twice", L"", L"42", L"\u00e9t\u00e9"}));
 	// Error lines reach the console through the device log.
 	EXPECT_FALSE(run("\nundefinedThing;"));
-	EXPECT_EQ(consoleLines().back(), L"test:2:ReferenceError: undefinedThing is not defined\n");
+	EXPECT_EQ(consoleLines().back(), L"test:2:ReferenceError: undefinedThing is not defined");
 }
 
 TEST_F(ScriptApplication, VariablesKeepTheKindOfTheScriptValue)
