@@ -76,6 +76,7 @@ scene::ISceneNode* COrvActionCloneSceneNode::cloneSceneNode(scene::ISceneNode* t
 	giveNewIds(target, copy, sceneManager);
 	remapClonedNodeIds(target, copy);
 	giveOwnSelector(target, copy, sceneManager);
+	giveDescendantsOwnSelectors(copy, sceneManager);
 	return copy;
 }
 
@@ -114,15 +115,44 @@ void COrvActionCloneSceneNode::giveOwnSelector(scene::ISceneNode* source, scene:
 	scene::ITriangleSelector* sourceSelector = source->getTriangleSelector();
 	if (!sourceSelector)
 		return;
-	scene::ITriangleSelector* selector =
-	    createSelectorFor(copy, isTerrainTriangleSelector(sourceSelector), sceneManager);
-	copy->setTriangleSelector(selector);
-	if (!selector)
-		return;
+	scene::ITriangleSelector* selector = replaceSelector(copy, sourceSelector, sceneManager);
 	CVindelSceneContext* context = CVindelSceneContext::get(sceneManager);
-	if (context && context->getWorldSelector())
+	if (selector && context && context->getWorldSelector())
 		context->getWorldSelector()->addTriangleSelector(selector);
-	selector->drop();
+}
+
+void COrvActionCloneSceneNode::giveDescendantsOwnSelectors(scene::ISceneNode* copy,
+                                                           scene::ISceneManager* sceneManager)
+{
+	// Their copies stay out of the world selector: deleting the copy takes only its own selector
+	// out of it, and entries of removed children would answer with nodes that are gone.
+	core::array<scene::ISceneNode*> pending;
+	const core::list<scene::ISceneNode*>& top = copy->getChildren();
+	for (core::list<scene::ISceneNode*>::ConstIterator it = top.begin(); it != top.end(); ++it)
+		pending.push_back(*it);
+	while (!pending.empty())
+	{
+		scene::ISceneNode* node = pending.getLast();
+		pending.erase(pending.size() - 1);
+		if (node->getTriangleSelector())
+			replaceSelector(node, node->getTriangleSelector(), sceneManager);
+		const core::list<scene::ISceneNode*>& children = node->getChildren();
+		for (core::list<scene::ISceneNode*>::ConstIterator it = children.begin(); it != children.end(); ++it)
+			pending.push_back(*it);
+	}
+}
+
+scene::ITriangleSelector* COrvActionCloneSceneNode::replaceSelector(scene::ISceneNode* copy,
+                                                                    scene::ITriangleSelector* shared,
+                                                                    scene::ISceneManager* sceneManager)
+{
+	scene::ITriangleSelector* selector =
+	    createSelectorFor(copy, isTerrainTriangleSelector(shared), sceneManager);
+	// Without a copy of its own the node keeps none rather than one that answers for another node.
+	copy->setTriangleSelector(selector);
+	if (selector)
+		selector->drop();
+	return selector;
 }
 
 scene::ITriangleSelector* COrvActionCloneSceneNode::createSelectorFor(scene::ISceneNode* copy, bool isTerrain,

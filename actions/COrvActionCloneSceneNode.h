@@ -26,9 +26,10 @@ public:
 	};
 
 	//! The clone procedure, shared with the script function: copies target into its own parent,
-	//! visible when makeVisible is set, with new ids, behaviours following the copied nodes, and a
-	//! collision selector of its own in the scene's world selector. Borrowed (the parent holds the
-	//! copy); none for a target without a parent or one that cannot be copied.
+	//! visible when makeVisible is set, with new ids, behaviours following the copied nodes, a
+	//! collision selector of its own in the scene's world selector, and selectors of their own for
+	//! the nodes below it. Borrowed (the parent holds the copy); none for a target without a parent
+	//! or one that cannot be copied.
 	static irr::scene::ISceneNode* cloneSceneNode(irr::scene::ISceneNode* target,
 	                                              irr::scene::ISceneManager* sceneManager, bool makeVisible);
 	//! An id of FIRST_FREE_ID or more that no node of the scene has, from the engine's random
@@ -59,8 +60,16 @@ private:
 	//! The copy's subtree gets new ids along the walk that pairs source and copy children.
 	static void giveNewIds(irr::scene::ISceneNode* source, irr::scene::ISceneNode* copy,
 	                       irr::scene::ISceneManager* sceneManager);
+	//! The copy's own collision selector, also in the scene's world selector.
 	static void giveOwnSelector(irr::scene::ISceneNode* source, irr::scene::ISceneNode* copy,
 	                            irr::scene::ISceneManager* sceneManager);
+	//! Selectors of their own for the nodes below the copy, for picking; not in the world selector.
+	static void giveDescendantsOwnSelectors(irr::scene::ISceneNode* copy,
+	                                        irr::scene::ISceneManager* sceneManager);
+	//! Borrowed (the node holds it); the node's new selector in place of shared, or none.
+	static irr::scene::ITriangleSelector* replaceSelector(irr::scene::ISceneNode* copy,
+	                                                      irr::scene::ITriangleSelector* shared,
+	                                                      irr::scene::ISceneManager* sceneManager);
 	//! A selector like the ones the scene builds, over copy's own geometry; the caller drops it.
 	static irr::scene::ITriangleSelector* createSelectorFor(irr::scene::ISceneNode* copy, bool isTerrain,
 	                                                        irr::scene::ISceneManager* sceneManager);

@@ -221,6 +221,10 @@ TEST_F(LifecycleActions, TheCopyCollidesWithItsOwnSelectorInTheWorldSelector)
 	selector->drop();
 	Context->setWorldSelector(world);
 	world->drop();
+	scene::IMeshSceneNode* part = Smgr->addMeshSceneNode(source->getMesh(), source, 42);
+	scene::ITriangleSelector* partSelector = createVindelTriangleSelector(Smgr, part->getMesh(), part, false);
+	part->setTriangleSelector(partSelector);
+	partSelector->drop();
 	scene::ISceneNode* bare = addNode(41);
 	scene::ITriangleSelector* boxSelector =
 	    createVindelBoundingBoxTriangleSelector(bare, core::aabbox3df(-1, -1, -1, 1, 1, 1), false);
@@ -238,6 +242,15 @@ TEST_F(LifecycleActions, TheCopyCollidesWithItsOwnSelectorInTheWorldSelector)
 	EXPECT_TRUE(isTerrainTriangleSelector(own));
 	ASSERT_EQ(world->getSelectorCount(), 2u);
 	EXPECT_EQ(world->getSelector(1), own);
+	// The part below the copy answers for itself when picked, but stays out of the world, which a
+	// deletion of the copy would not clean of it.
+	ASSERT_EQ(copy->getChildren().size(), 1u);
+	scene::ITriangleSelector* partOwn = childAt(copy, 0)->getTriangleSelector();
+	ASSERT_NE(partOwn, nullptr);
+	EXPECT_NE(partOwn, partSelector);
+	EXPECT_EQ(partOwn->getSceneNodeForTriangle(0), childAt(copy, 0));
+	EXPECT_FALSE(isTerrainTriangleSelector(partOwn));
+	EXPECT_EQ(part->getTriangleSelector(), partSelector);
 
 	// Deleting the copy takes its selector out of the world again.
 	deleteNode(copy->getID(), 0);
