@@ -55,13 +55,17 @@ protected:
 		Device->getVideoDriver()->addExternalImageLoader(Loader);
 		Loader->drop();
 		Receiver = new CVindelWarningAndErrorReceiver();
+		PreviousMeshReader = getVindelSkinnedMeshRecordReader();
 	}
 	void TearDown() override
 	{
 		Receiver->drop();
-		setVindelSkinnedMeshRecordReader(nullptr);
+		// Other tests of this process may rely on the reader they installed.
+		setVindelSkinnedMeshRecordReader(PreviousMeshReader);
 		DocumentTest::TearDown();
 	}
+
+	VindelSkinnedMeshRecordReader PreviousMeshReader = nullptr;
 
 	//! An empty document followed by the embedded-files chunk.
 	CVindelSerializer writeDocument(const std::vector<SEntry>& entries)
