@@ -109,6 +109,16 @@ void CVindelSceneContext::detach()
 {
 	if (!SceneManager)
 		return;
+	if (DispatchDepth > 0)
+	{
+		// A scene reloaded by its own behaviours or actions: the drawing or event walk in progress
+		// still uses this context and the nodes; the rest of the detach waits until it ends.
+		if (get(SceneManager) == this)
+			SceneManager->getParameters()->setAttribute(CONTEXT_PARAMETER, static_cast<void*>(nullptr));
+		DetachRequested = true;
+		return;
+	}
+	DetachRequested = false;
 	processDeletionQueue(true);
 	releaseNodes(OverlayNodes);
 	releaseNodes(PreRenderNodes);
@@ -157,9 +167,11 @@ void CVindelSceneContext::drawAll()
 {
 	if (!SceneManager)
 		return;
-	// Keep the manager alive through a drawing pass that may switch or reload scenes.
+	// Keep the manager and this context alive through a drawing pass that may switch or reload
+	// scenes.
 	scene::ISceneManager* manager = SceneManager;
 	manager->grab();
+	beginDispatch();
 	video::IVideoDriver* driver = manager->getVideoDriver();
 	if (driver && SceneStartTime == 0)
 		SceneStartTime = now();
@@ -172,7 +184,22 @@ void CVindelSceneContext::drawAll()
 	runPreRenderPass();
 	runOverlayPass();
 	processDeletionQueue(false);
+	endDispatch();
 	manager->drop();
+}
+
+void CVindelSceneContext::beginDispatch()
+{
+	grab();
+	++DispatchDepth;
+}
+
+void CVindelSceneContext::endDispatch()
+{
+	--DispatchDepth;
+	if (DispatchDepth == 0 && DetachRequested)
+		detach();
+	drop();
 }
 
 void CVindelSceneContext::clearScene()
@@ -194,6 +221,7 @@ bool CVindelSceneContext::postEventFromUser(const SEvent& event)
 	core::array<scene::ISceneNodeAnimator*> receivers(EventAnimators);
 	for (u32 i = 0; i < receivers.size(); ++i)
 		receivers[i]->grab();
+	beginDispatch();
 	// Only after a removal during the walk is membership worth the search.
 	const u32 removalsBefore = EventAnimatorRemovals;
 	bool absorbed = false;
@@ -202,6 +230,7 @@ bool CVindelSceneContext::postEventFromUser(const SEvent& event)
 			absorbed = receivers[i]->OnEvent(event);
 	for (u32 i = 0; i < receivers.size(); ++i)
 		receivers[i]->drop();
+	endDispatch();
 	return absorbed;
 }
 
@@ -362,11 +391,21 @@ void CVindelSceneContext::dropQueuedDuplicates(scene::ISceneNode* node)
 	}
 }
 
+void CVindelSceneContext::removeSubtreeFromWorld(scene::ISceneNode* node)
+{
+	if (scene::ITriangleSelector* selector = node->getTriangleSelector())
+		WorldSelector->removeTriangleSelector(selector);
+	const core::list<scene::ISceneNode*>& children = node->getChildren();
+	for (core::list<scene::ISceneNode*>::ConstIterator it = children.begin(); it != children.end(); ++it)
+		removeSubtreeFromWorld(*it);
+}
+
 void CVindelSceneContext::deleteNode(scene::ISceneNode* node)
 {
 	scene::ITriangleSelector* selector = node->getTriangleSelector();
-	if (selector && WorldSelector)
-		WorldSelector->removeTriangleSelector(selector);
+	// The children go with the node: none of their geometry may stay in the world.
+	if (WorldSelector)
+		removeSubtreeFromWorld(node);
 	if (DeletionCallback)
 		DeletionCallback->onSceneNodeDeleted(selector, node);
 	// A behaviour may remove itself or others from the node while it hears of the deletion.

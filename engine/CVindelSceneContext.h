@@ -137,6 +137,9 @@ private:
 	void releaseEventAnimators();
 	void dropQueuedDuplicates(irr::scene::ISceneNode* node);
 	void deleteNode(irr::scene::ISceneNode* node);
+	void removeSubtreeFromWorld(irr::scene::ISceneNode* node);
+	void beginDispatch();
+	void endDispatch();
 
 	struct SDeletionEntry
 	{
@@ -162,6 +165,9 @@ private:
 	irr::core::array<irr::scene::ISceneNodeAnimator*> EventAnimators;
 	//! Counts removals from EventAnimators, so that dispatch knows when membership may have changed.
 	irr::u32 EventAnimatorRemovals = 0;
+	//! Drawing passes and event walks in progress; a detach asked for meanwhile waits for them.
+	irr::u32 DispatchDepth = 0;
+	bool DetachRequested = false;
 	irr::core::array<SDeletionEntry> DeletionQueue;
 	irr::core::array<irr::scene::ISceneNode*> OverlayNodes;
 	irr::core::array<irr::scene::ISceneNode*> PreRenderNodes;

@@ -4,6 +4,9 @@
 
 #include <irrlicht.h>
 
+#include "actions/COrvActionHandler.h"
+#include "actions/COrvActionReloadScene.h"
+#include "behaviours/CVindelAnimatorOnFirstFrame.h"
 #include "document/CVindel3DScene.h"
 #include "document/CVindelDocument.h"
 #include "engine/CVindelSceneContext.h"
@@ -248,4 +251,33 @@ TEST_F(PlayerScenes, PublishedThreeSceneDocumentShowsTheStartSceneColour)
 	EXPECT_EQ(image->getPixel(320, 240).color & 0xFFFFFF, 0x000080u);
 	image->drop();
 	device->drop();
+}
+
+TEST_F(PlayerScenes, ASceneThatReloadsItselfWhileItIsDrawnGoesOnSafely)
+{
+	startWith(writeDocument(ThreeScenes, 0));
+	scene::ISceneManager* manager = scene(0)->getSceneManager();
+	scene::ISceneNode* node = manager->addEmptySceneNode(manager->getRootSceneNode(), 5);
+	scene::ISceneNode* child = manager->addEmptySceneNode(node, 6);
+	ASSERT_NE(child, nullptr);
+	CVindelAnimatorOnFirstFrame* trigger = new CVindelAnimatorOnFirstFrame(manager);
+	COrvActionHandler* actions = new COrvActionHandler(nullptr, Player->getDevice());
+	COrvActionReloadScene* reload = new COrvActionReloadScene();
+	reload->SceneName = "First";
+	actions->addAction(reload);
+	reload->drop();
+	trigger->setAction(actions);
+	actions->drop();
+	node->addAnimator(trigger);
+	trigger->drop();
+
+	// The reload happens inside the drawing of the scene that is replaced.
+	Player->getDevice()->getTimer()->setTime(100);
+	Player->drawFrame();
+	EXPECT_NE(scene(0)->getSceneManager(), manager);
+	EXPECT_EQ(Player->getCurrentSceneManager(), scene(0)->getSceneManager());
+	Player->getDevice()->getTimer()->setTime(200);
+	Player->drawFrame();
+	Player->drawFrame();
+	EXPECT_EQ(scene(0)->getSceneManager()->getSceneNodeFromId(5), nullptr);
 }
