@@ -120,21 +120,51 @@ bool COrvPackAttributes::addLike(io::IAttributes* target, io::IAttributes* sourc
 {
 	switch (source->getAttributeType(name))
 	{
-	case io::EAT_INT: target->addInt(name, source->getAttributeAsInt(name)); return true;
-	case io::EAT_FLOAT: target->addFloat(name, source->getAttributeAsFloat(name)); return true;
-	case io::EAT_STRING: target->addString(name, source->getAttributeAsString(name).c_str()); return true;
-	case io::EAT_BOOL: target->addBool(name, source->getAttributeAsBool(name)); return true;
-	case io::EAT_COLOR: target->addColor(name, source->getAttributeAsColor(name)); return true;
-	case io::EAT_COLORF: target->addColorf(name, source->getAttributeAsColorf(name)); return true;
-	case io::EAT_VECTOR3D: target->addVector3d(name, source->getAttributeAsVector3d(name)); return true;
-	case io::EAT_VECTOR2D: target->addVector2d(name, source->getAttributeAsVector2d(name)); return true;
-	case io::EAT_POSITION2D: target->addPosition2d(name, source->getAttributeAsPosition2d(name)); return true;
-	case io::EAT_RECT: target->addRect(name, source->getAttributeAsRect(name)); return true;
-	case io::EAT_DIMENSION2D: target->addDimension2d(name, source->getAttributeAsDimension2d(name)); return true;
-	case io::EAT_MATRIX: target->addMatrix(name, source->getAttributeAsMatrix(name)); return true;
-	case io::EAT_QUATERNION: target->addQuaternion(name, source->getAttributeAsQuaternion(name)); return true;
-	case io::EAT_BBOX: target->addBox3d(name, source->getAttributeAsBox3d(name)); return true;
-	case io::EAT_TEXTURE: target->addTexture(name, source->getAttributeAsTexture(name)); return true;
+	case io::EAT_INT:
+		target->addInt(name, source->getAttributeAsInt(name));
+		return true;
+	case io::EAT_FLOAT:
+		target->addFloat(name, source->getAttributeAsFloat(name));
+		return true;
+	case io::EAT_STRING:
+		target->addString(name, source->getAttributeAsString(name).c_str());
+		return true;
+	case io::EAT_BOOL:
+		target->addBool(name, source->getAttributeAsBool(name));
+		return true;
+	case io::EAT_COLOR:
+		target->addColor(name, source->getAttributeAsColor(name));
+		return true;
+	case io::EAT_COLORF:
+		target->addColorf(name, source->getAttributeAsColorf(name));
+		return true;
+	case io::EAT_VECTOR3D:
+		target->addVector3d(name, source->getAttributeAsVector3d(name));
+		return true;
+	case io::EAT_VECTOR2D:
+		target->addVector2d(name, source->getAttributeAsVector2d(name));
+		return true;
+	case io::EAT_POSITION2D:
+		target->addPosition2d(name, source->getAttributeAsPosition2d(name));
+		return true;
+	case io::EAT_RECT:
+		target->addRect(name, source->getAttributeAsRect(name));
+		return true;
+	case io::EAT_DIMENSION2D:
+		target->addDimension2d(name, source->getAttributeAsDimension2d(name));
+		return true;
+	case io::EAT_MATRIX:
+		target->addMatrix(name, source->getAttributeAsMatrix(name));
+		return true;
+	case io::EAT_QUATERNION:
+		target->addQuaternion(name, source->getAttributeAsQuaternion(name));
+		return true;
+	case io::EAT_BBOX:
+		target->addBox3d(name, source->getAttributeAsBox3d(name));
+		return true;
+	case io::EAT_TEXTURE:
+		target->addTexture(name, source->getAttributeAsTexture(name));
+		return true;
 	case io::EAT_ENUM:
 	{
 		core::array<core::stringc> literals;
@@ -168,7 +198,8 @@ bool COrvPackAttributes::setEnumeration(io::IAttributes* attributes, const c8* n
 			return true;
 		}
 	}
-	return Reader.getReporter().fail(path, "must be one of " + listLiterals(literals) + ", not \"" + text + "\"");
+	return Reader.getReporter().fail(path,
+	                                 "must be one of " + listLiterals(literals) + ", not \"" + text + "\"");
 }
 
 bool COrvPackAttributes::setTexture(io::IAttributes* attributes, const c8* name, const OrvPackJson& value,
@@ -179,8 +210,9 @@ bool COrvPackAttributes::setTexture(io::IAttributes* attributes, const c8* name,
 		return false;
 	video::ITexture* texture = textureName.empty() ? nullptr : Files.findTexture(textureName);
 	if (!textureName.empty() && !texture)
-		return Reader.getReporter().fail(path, "no texture named \"" + textureName +
-		                                           "\" is embedded (list it under \"files\" with kind texture)");
+		return Reader.getReporter().fail(path,
+		                                 "no texture named \"" + textureName +
+		                                     "\" is embedded (list it under \"files\" with kind texture)");
 	// By name: the engine's texture attribute takes a new texture only through its text form,
 	// which the driver resolves to the texture registered under that name.
 	attributes->setAttribute(name, textureName.c_str());
@@ -218,7 +250,8 @@ bool COrvPackAttributes::setWholeNumbers(io::IAttributes* attributes, const c8* 
 	const u32 count = getNumberCount(type);
 	s32 v[4];
 	if (!value.is_array() || value.size() != count)
-		return Reader.getReporter().fail(path, "must be an array of " + std::to_string(count) + " whole numbers");
+		return Reader.getReporter().fail(path,
+		                                 "must be an array of " + std::to_string(count) + " whole numbers");
 	for (u32 i = 0; i < count; ++i)
 		if (!Reader.readS32(value[i], COrvPackReporter::element(path, i), v[i]))
 			return false;

@@ -49,8 +49,8 @@ private:
 	                const std::string& path);
 	bool setNumbers(irr::io::IAttributes* attributes, const irr::c8* name, irr::io::E_ATTRIBUTE_TYPE type,
 	                const OrvPackJson& value, const std::string& path);
-	bool setWholeNumbers(irr::io::IAttributes* attributes, const irr::c8* name, irr::io::E_ATTRIBUTE_TYPE type,
-	                     const OrvPackJson& value, const std::string& path);
+	bool setWholeNumbers(irr::io::IAttributes* attributes, const irr::c8* name,
+	                     irr::io::E_ATTRIBUTE_TYPE type, const OrvPackJson& value, const std::string& path);
 
 	COrvPackJsonReader& Reader;
 	const COrvPackEmbeddedFiles& Files;

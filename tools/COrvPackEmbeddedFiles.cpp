@@ -89,7 +89,8 @@ bool COrvPackEmbeddedFiles::addEntry(const OrvPackJson& entry, const std::string
 	if (!Reader.readString(entry["kind"], COrvPackReporter::member(path, "kind"), kind) ||
 	    !Reader.readName(entry["file"], COrvPackReporter::member(path, "file"), file))
 		return false;
-	if (entry.contains("name") && !Reader.readName(entry["name"], COrvPackReporter::member(path, "name"), name))
+	if (entry.contains("name") &&
+	    !Reader.readName(entry["name"], COrvPackReporter::member(path, "name"), name))
 		return false;
 	if (name.empty())
 		name = getDefaultName(file);
@@ -98,10 +99,12 @@ bool COrvPackEmbeddedFiles::addEntry(const OrvPackJson& entry, const std::string
 		flag = kind == known.Name ? known.Flag : flag;
 	if (!flag)
 		return Reader.getReporter().fail(COrvPackReporter::member(path, "kind"),
-		                                 "must be \"texture\", \"sound\" or \"script\", not " + quoteName(kind));
+		                                 "must be \"texture\", \"sound\" or \"script\", not " +
+		                                     quoteName(kind));
 	std::string bytes, reason;
 	if (!readOrvPackFile(file, bytes, reason))
-		return Reader.getReporter().fail(COrvPackReporter::member(path, "file"), quoteName(file) + " " + reason);
+		return Reader.getReporter().fail(COrvPackReporter::member(path, "file"),
+		                                 quoteName(file) + " " + reason);
 	if (bytes.empty())
 		return Reader.getReporter().fail(COrvPackReporter::member(path, "file"),
 		                                 quoteName(file) + " is empty, and the player ignores empty entries");
@@ -132,8 +135,8 @@ video::ITexture* COrvPackEmbeddedFiles::loadTexture(const std::string& name, con
 		Reader.getReporter().fail(path, "a texture named " + quoteName(name) + " is already loaded");
 		return nullptr;
 	}
-	io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(const_cast<char*>(bytes.data()),
-	                                                                    s32(bytes.size()), name.c_str(), false);
+	io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(
+	    const_cast<char*>(bytes.data()), s32(bytes.size()), name.c_str(), false);
 	const std::string problem = checkImage(file);
 	video::ITexture* texture = nullptr;
 	if (!problem.empty())
@@ -143,13 +146,15 @@ video::ITexture* COrvPackEmbeddedFiles::loadTexture(const std::string& name, con
 		Reader.getReporter().clearEngineLog();
 		texture = driver->getTexture(file);
 		if (!texture)
-			Reader.getReporter().failWithEngineReason(path, quoteName(name) + " is not an image the engine decodes");
+			Reader.getReporter().failWithEngineReason(path, quoteName(name) +
+			                                                    " is not an image the engine decodes");
 	}
 	file->drop();
 	return texture;
 }
 
-bool COrvPackEmbeddedFiles::addTexture(const std::string& name, const std::string& bytes, const std::string& path)
+bool COrvPackEmbeddedFiles::addTexture(const std::string& name, const std::string& bytes,
+                                       const std::string& path)
 {
 	if (!reserve(name, bytes.size(), path) || !loadTexture(name, bytes, path))
 		return false;
@@ -158,19 +163,21 @@ bool COrvPackEmbeddedFiles::addTexture(const std::string& name, const std::strin
 	return true;
 }
 
-bool COrvPackEmbeddedFiles::addSound(const std::string& name, const std::string& bytes, const std::string& path)
+bool COrvPackEmbeddedFiles::addSound(const std::string& name, const std::string& bytes,
+                                     const std::string& path)
 {
 	COrvSoundDecoder decoder;
 	if (!decoder.openMemory(reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size())))
-		return Reader.getReporter().fail(path, quoteName(name) + " is not a sound the player decodes: " +
-		                                           decoder.getError());
+		return Reader.getReporter().fail(
+		    path, quoteName(name) + " is not a sound the player decodes: " + decoder.getError());
 	if (!reserve(name, bytes.size(), path))
 		return false;
 	Entries.push_back({CVindelEmbeddedFiles::FLAG_SOUND, name, bytes});
 	return true;
 }
 
-bool COrvPackEmbeddedFiles::addScript(const std::string& name, const std::string& bytes, const std::string& path)
+bool COrvPackEmbeddedFiles::addScript(const std::string& name, const std::string& bytes,
+                                      const std::string& path)
 {
 	// The player reads a script as text up to its first zero byte.
 	if (bytes.find('\0') != std::string::npos)
@@ -181,11 +188,13 @@ bool COrvPackEmbeddedFiles::addScript(const std::string& name, const std::string
 	return true;
 }
 
-bool COrvPackEmbeddedFiles::addMesh(const std::string& name, const u8* record, u32 length, const std::string& path)
+bool COrvPackEmbeddedFiles::addMesh(const std::string& name, const u8* record, u32 length,
+                                    const std::string& path)
 {
 	if (!reserve(name, length, path))
 		return false;
-	Entries.push_back({CVindelEmbeddedFiles::FLAG_MESH, name, std::string(reinterpret_cast<const char*>(record), length)});
+	Entries.push_back(
+	    {CVindelEmbeddedFiles::FLAG_MESH, name, std::string(reinterpret_cast<const char*>(record), length)});
 	return true;
 }
 
@@ -242,8 +251,8 @@ bool COrvPackEmbeddedFiles::embedLayerTexture(video::ITexture*& texture, const s
 	std::string bytes, reason;
 	if (!readOrvPackFile(loaded, bytes, reason))
 		return Reader.getReporter().fail(path, "the mesh's texture " + quoteName(loaded) + " " + reason);
-	io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(const_cast<char*>(bytes.data()),
-	                                                                    s32(bytes.size()), loaded.c_str(), false);
+	io::IReadFile* file = Device->getFileSystem()->createMemoryReadFile(
+	    const_cast<char*>(bytes.data()), s32(bytes.size()), loaded.c_str(), false);
 	const std::string problem = checkImage(file);
 	file->drop();
 	if (!problem.empty())

@@ -74,7 +74,8 @@ private:
 	bool embedLayerTexture(irr::video::ITexture*& texture, const std::string& path);
 	//! Registers bytes as a texture of the packer's driver; none, reported, when it is no image
 	//! the player shows.
-	irr::video::ITexture* loadTexture(const std::string& name, const std::string& bytes, const std::string& path);
+	irr::video::ITexture* loadTexture(const std::string& name, const std::string& bytes,
+	                                  const std::string& path);
 	bool reserve(const std::string& name, std::size_t size, const std::string& path);
 	//! The entry name for a texture a loader read from disk: its path below the working directory,
 	//! else its file name.

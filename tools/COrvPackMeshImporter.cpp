@@ -132,14 +132,16 @@ bool COrvPackMeshImporter::importAnimatedMesh(const OrvPackJson& entry, const st
 	std::string file, name;
 	if (!Reader.readName(entry["file"], COrvPackReporter::member(path, "file"), file))
 		return false;
-	if (entry.contains("name") && !Reader.readName(entry["name"], COrvPackReporter::member(path, "name"), name))
+	if (entry.contains("name") &&
+	    !Reader.readName(entry["name"], COrvPackReporter::member(path, "name"), name))
 		return false;
 	if (name.empty())
 		name = COrvPackEmbeddedFiles::getDefaultName(file);
 	if (Files.hasEntry(name))
 		return Reader.getReporter().fail(path, "the entry name \"" + name + "\" is already taken");
 	scene::IAnimatedMesh* loaded = loadMesh(file, COrvPackReporter::member(path, "file"));
-	CVindelSkinnedMesh* mesh = loaded ? createSkinnedMesh(loaded, COrvPackReporter::member(path, "file")) : nullptr;
+	CVindelSkinnedMesh* mesh =
+	    loaded ? createSkinnedMesh(loaded, COrvPackReporter::member(path, "file")) : nullptr;
 	if (!mesh)
 		return false;
 	AnimatedMeshes[name] = mesh;
@@ -160,14 +162,16 @@ bool COrvPackMeshImporter::importAnimatedMesh(const OrvPackJson& entry, const st
 	return embedRecord(name, mesh, path);
 }
 
-CVindelSkinnedMesh* COrvPackMeshImporter::createSkinnedMesh(scene::IAnimatedMesh* loaded, const std::string& path)
+CVindelSkinnedMesh* COrvPackMeshImporter::createSkinnedMesh(scene::IAnimatedMesh* loaded,
+                                                            const std::string& path)
 {
 	if (loaded->getMeshType() == scene::EAMT_SKINNED)
 		return new CVindelSkinnedMesh(static_cast<scene::ISkinnedMesh*>(loaded));
 	if (loaded->getFrameCount() <= 1)
 		return createFromStaticMesh(loaded->getMesh(0));
-	Reader.getReporter().fail(path, "animates by key frames (as MD2 and MD3 files do), which a document cannot "
-	                                "store; export it with a skeleton (B3D, X or MS3D)");
+	Reader.getReporter().fail(path,
+	                          "animates by key frames (as MD2 and MD3 files do), which a document cannot "
+	                          "store; export it with a skeleton (B3D, X or MS3D)");
 	return nullptr;
 }
 
@@ -214,16 +218,19 @@ bool COrvPackMeshImporter::addAnimationRange(CVindelSkinnedMesh* mesh, const Orv
 	if (mesh->findAnimationRange(animation.Name.c_str()) >= 0)
 		return Reader.getReporter().fail(COrvPackReporter::member(path, "name"),
 		                                 "the mesh already has an animation named \"" + name + "\"");
-	if (animation.FirstFrame < 0.f || animation.FirstFrame > animation.LastFrame || animation.LastFrame > lastFrame)
+	if (animation.FirstFrame < 0.f || animation.FirstFrame > animation.LastFrame ||
+	    animation.LastFrame > lastFrame)
 		return Reader.getReporter().fail(path, "the frames must run from first to last within 0 to " +
 		                                           std::to_string(s32(lastFrame)) + ", the mesh's frames");
 	if (animation.FramesPerSecond < 0.f)
-		return Reader.getReporter().fail(COrvPackReporter::member(path, "framesPerSecond"), "must not be negative");
+		return Reader.getReporter().fail(COrvPackReporter::member(path, "framesPerSecond"),
+		                                 "must not be negative");
 	mesh->addAnimationRange(animation);
 	return true;
 }
 
-bool COrvPackMeshImporter::embedRecord(const std::string& name, CVindelSkinnedMesh* mesh, const std::string& path)
+bool COrvPackMeshImporter::embedRecord(const std::string& name, CVindelSkinnedMesh* mesh,
+                                       const std::string& path)
 {
 	CVindelSerializer* record = new CVindelSerializer();
 	writeVindelSkinnedMesh(record, mesh);

@@ -30,10 +30,21 @@ namespace
 // the chunks around and inside a node take a few more.
 const u32 MAX_NODE_DEPTH = 200;
 
-const u32 NODE_TYPES[] = {EVNT_MESH,    EVNT_ANIMATED_MESH, EVNT_CAMERA,          EVNT_LIGHT,
-                          EVNT_BILLBOARD, EVNT_SKY_BOX,     EVNT_DUMMY_TRANSFORMATION, EVNT_TERRAIN,
-                          EVNT_WATER,   EVNT_PARTICLE_SYSTEM, EVNT_PATH,          EVNT_HOTSPOT,
-                          EVNT_2D_OVERLAY, EVNT_2D_MOBILE_INPUT, EVNT_3D_SOUND};
+const u32 NODE_TYPES[] = {EVNT_MESH,
+                          EVNT_ANIMATED_MESH,
+                          EVNT_CAMERA,
+                          EVNT_LIGHT,
+                          EVNT_BILLBOARD,
+                          EVNT_SKY_BOX,
+                          EVNT_DUMMY_TRANSFORMATION,
+                          EVNT_TERRAIN,
+                          EVNT_WATER,
+                          EVNT_PARTICLE_SYSTEM,
+                          EVNT_PATH,
+                          EVNT_HOTSPOT,
+                          EVNT_2D_OVERLAY,
+                          EVNT_2D_MOBILE_INPUT,
+                          EVNT_3D_SOUND};
 
 bool isAttributeKey(const std::string& key)
 {
@@ -100,13 +111,14 @@ COrvPackNodeBuilder::COrvPackNodeBuilder(COrvPackJsonReader& reader, COrvPackAtt
 {
 }
 
-bool COrvPackNodeBuilder::buildNodes(const OrvPackJson& nodes, scene::ISceneNode* parent, const std::string& path)
+bool COrvPackNodeBuilder::buildNodes(const OrvPackJson& nodes, scene::ISceneNode* parent,
+                                     const std::string& path)
 {
 	return buildNodes(nodes, parent, path, 0);
 }
 
-bool COrvPackNodeBuilder::buildNodes(const OrvPackJson& nodes, scene::ISceneNode* parent, const std::string& path,
-                                     u32 depth)
+bool COrvPackNodeBuilder::buildNodes(const OrvPackJson& nodes, scene::ISceneNode* parent,
+                                     const std::string& path, u32 depth)
 {
 	if (!Reader.expectArray(nodes, path))
 		return false;
@@ -126,14 +138,15 @@ bool COrvPackNodeBuilder::buildNode(const OrvPackJson& description, scene::IScen
 	if (!Reader.expectObject(description, path) || !readType(description, path, type))
 		return false;
 	// Id and position come with the attributes; the constructor only needs placeholders.
-	scene::ISceneNode* node =
-	    CVindelNodeFactory::createNode(type, parent, parent->getSceneManager(), -1, core::vector3df(0.f, 0.f, 0.f));
+	scene::ISceneNode* node = CVindelNodeFactory::createNode(type, parent, parent->getSceneManager(), -1,
+	                                                         core::vector3df(0.f, 0.f, 0.f));
 	if (!node)
 		return Reader.getReporter().fail(path, "a node of type " + typeCode(type) + " could not be made");
 	if (node->getParent() != parent)
 		parent->addChild(node);
 	++NodeCount;
-	const bool built = checkStructureKeys(description, node, path) && fillNode(node, description, path, depth);
+	const bool built =
+	    checkStructureKeys(description, node, path) && fillNode(node, description, path, depth);
 	node->drop();
 	return built;
 }
@@ -182,14 +195,15 @@ bool COrvPackNodeBuilder::checkStructureKeys(const OrvPackJson& description, sce
 				list += (list.empty() ? "" : ", ") + name;
 			return Reader.getReporter().fail(COrvPackReporter::member(path, item.key()),
 			                                 "unknown key; attributes begin with a capital letter, and the "
-			                                 "other keys of this node are " + list);
+			                                 "other keys of this node are " +
+			                                     list);
 		}
 	}
 	return true;
 }
 
-bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& description, const std::string& path,
-                                   u32 depth)
+bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& description,
+                                   const std::string& path, u32 depth)
 {
 	if (!prepareMesh(node, description, path) || !applyAttributes(node, description, path))
 		return false;
@@ -206,7 +220,8 @@ bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& d
 	return buildNodes(description["children"], node, COrvPackReporter::member(path, "children"), depth + 1);
 }
 
-bool COrvPackNodeBuilder::prepareMesh(scene::ISceneNode* node, const OrvPackJson& description, const std::string& path)
+bool COrvPackNodeBuilder::prepareMesh(scene::ISceneNode* node, const OrvPackJson& description,
+                                      const std::string& path)
 {
 	if (!description.contains("Mesh") || !description["Mesh"].is_string())
 		return true;
@@ -268,7 +283,8 @@ bool COrvPackNodeBuilder::applyAttributeRound(scene::ISceneNode* node, std::vect
 		applied = deserialize(node, playerKeys, player, false, description, path);
 	else
 		Reader.getReporter().fail(COrvPackReporter::member(path, remaining.front()),
-		                          getClassName(node) + " has no attribute of that name here (its attributes: " +
+		                          getClassName(node) +
+		                              " has no attribute of that name here (its attributes: " +
 		                              listAttributeNames(player, editor) + ")");
 	removeKeys(remaining, editorKeys.empty() ? playerKeys : editorKeys);
 	player->drop();
@@ -293,7 +309,8 @@ bool COrvPackNodeBuilder::deserialize(scene::ISceneNode* node, const std::vector
 		const c8* name = keys[i].c_str();
 		const std::string keyPath = COrvPackReporter::member(path, keys[i]);
 		if (!in->existsAttribute(name) && !COrvPackAttributes::addLike(in, known, name))
-			filled = Reader.getReporter().fail(keyPath, "is an attribute of a kind a scene description cannot give");
+			filled = Reader.getReporter().fail(keyPath,
+			                                   "is an attribute of a kind a scene description cannot give");
 		else
 			filled = Attributes.setValue(in, name, description[keys[i]], keyPath);
 	}
@@ -303,7 +320,8 @@ bool COrvPackNodeBuilder::deserialize(scene::ISceneNode* node, const std::vector
 	return filled;
 }
 
-bool COrvPackNodeBuilder::applySkyFaces(scene::ISceneNode* node, const OrvPackJson& faces, const std::string& path)
+bool COrvPackNodeBuilder::applySkyFaces(scene::ISceneNode* node, const OrvPackJson& faces,
+                                        const std::string& path)
 {
 	std::vector<std::string> names;
 	for (u32 face = 0; face < COrvPackSkyBoxMesh::EF_COUNT; ++face)
@@ -316,13 +334,15 @@ bool COrvPackNodeBuilder::applySkyFaces(scene::ISceneNode* node, const OrvPackJs
 		const std::string facePath = COrvPackReporter::member(path, names[face]);
 		std::string name;
 		if (!faces.contains(names[face]))
-			return Reader.getReporter().fail(path, "needs all six faces: left, front, right, back, top, bottom");
+			return Reader.getReporter().fail(path,
+			                                 "needs all six faces: left, front, right, back, top, bottom");
 		if (!Reader.readName(faces[names[face]], facePath, name))
 			return false;
 		textures[face] = Files.findTexture(name);
 		if (!textures[face])
-			return Reader.getReporter().fail(facePath, "no texture named \"" + name +
-			                                               "\" is embedded (list it under \"files\" with kind texture)");
+			return Reader.getReporter().fail(
+			    facePath,
+			    "no texture named \"" + name + "\" is embedded (list it under \"files\" with kind texture)");
 	}
 	scene::SMesh* mesh = COrvPackSkyBoxMesh::create(textures);
 	static_cast<CVindelMeshSceneNode*>(node)->setOwnedMesh(mesh);
@@ -342,8 +362,8 @@ bool COrvPackNodeBuilder::applyTransformation(scene::ISceneNode* node, const Orv
 	if (description.contains("transformation"))
 	{
 		f32 values[16];
-		if (!Reader.readFloats(description["transformation"], COrvPackReporter::member(path, "transformation"),
-		                       values, 16))
+		if (!Reader.readFloats(description["transformation"],
+		                       COrvPackReporter::member(path, "transformation"), values, 16))
 			return false;
 		matrix.setM(values);
 	}
@@ -357,9 +377,9 @@ bool COrvPackNodeBuilder::applyMaterials(scene::ISceneNode* node, const OrvPackJ
 	if (!Reader.expectArray(materials, path))
 		return false;
 	if (materials.size() > node->getMaterialCount())
-		return Reader.getReporter().fail(path, "has " + std::to_string(materials.size()) + " entries, but " +
-		                                           getClassName(node) + " has " +
-		                                           std::to_string(node->getMaterialCount()) + " materials here");
+		return Reader.getReporter().fail(
+		    path, "has " + std::to_string(materials.size()) + " entries, but " + getClassName(node) +
+		              " has " + std::to_string(node->getMaterialCount()) + " materials here");
 	for (u32 i = 0; i < materials.size(); ++i)
 		if (!applyMaterial(node->getMaterial(i), materials[i], COrvPackReporter::element(path, i)))
 			return false;

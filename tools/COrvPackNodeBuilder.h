@@ -39,8 +39,9 @@ class COrvPackNodeBuilder
 {
 public:
 	//! device (not grabbed) supplies the driver and the file system.
-	COrvPackNodeBuilder(COrvPackJsonReader& reader, COrvPackAttributes& attributes, COrvPackMeshImporter& meshes,
-	                    const COrvPackEmbeddedFiles& files, irr::IrrlichtDevice* device);
+	COrvPackNodeBuilder(COrvPackJsonReader& reader, COrvPackAttributes& attributes,
+	                    COrvPackMeshImporter& meshes, const COrvPackEmbeddedFiles& files,
+	                    irr::IrrlichtDevice* device);
 
 	//! Builds each node of the array as a child of parent, in order.
 	bool buildNodes(const OrvPackJson& nodes, irr::scene::ISceneNode* parent, const std::string& path);
@@ -53,26 +54,31 @@ private:
 	bool buildNode(const OrvPackJson& description, irr::scene::ISceneNode* parent, const std::string& path,
 	               irr::u32 depth);
 	bool readType(const OrvPackJson& description, const std::string& path, irr::u32& type);
-	bool checkStructureKeys(const OrvPackJson& description, irr::scene::ISceneNode* node, const std::string& path);
+	bool checkStructureKeys(const OrvPackJson& description, irr::scene::ISceneNode* node,
+	                        const std::string& path);
 	bool fillNode(irr::scene::ISceneNode* node, const OrvPackJson& description, const std::string& path,
 	              irr::u32 depth);
 
 	//! The attributes, in rounds: each round takes the keys the node knows in its current state
 	//! (a light turned directional gains "Direction"), those of the editor set first.
-	bool applyAttributes(irr::scene::ISceneNode* node, const OrvPackJson& description, const std::string& path);
+	bool applyAttributes(irr::scene::ISceneNode* node, const OrvPackJson& description,
+	                     const std::string& path);
 	bool applyAttributeRound(irr::scene::ISceneNode* node, std::vector<std::string>& remaining,
 	                         const OrvPackJson& description, const std::string& path);
-	bool deserialize(irr::scene::ISceneNode* node, const std::vector<std::string>& keys, irr::io::IAttributes* known,
-	                 bool editor, const OrvPackJson& description, const std::string& path);
+	bool deserialize(irr::scene::ISceneNode* node, const std::vector<std::string>& keys,
+	                 irr::io::IAttributes* known, bool editor, const OrvPackJson& description,
+	                 const std::string& path);
 	//! Loads the files "Mesh" names before the node reads the attribute: static meshes into the
 	//! mesh cache, and for animated nodes the check that the mesh is declared.
 	bool prepareMesh(irr::scene::ISceneNode* node, const OrvPackJson& description, const std::string& path);
 	irr::io::IAttributes* createNodeAttributes(irr::scene::ISceneNode* node, bool editor) const;
 
 	bool applyMaterials(irr::scene::ISceneNode* node, const OrvPackJson& materials, const std::string& path);
-	bool applyMaterial(irr::video::SMaterial& material, const OrvPackJson& description, const std::string& path);
+	bool applyMaterial(irr::video::SMaterial& material, const OrvPackJson& description,
+	                   const std::string& path);
 	bool applySkyFaces(irr::scene::ISceneNode* node, const OrvPackJson& faces, const std::string& path);
-	bool applyTransformation(irr::scene::ISceneNode* node, const OrvPackJson& description, const std::string& path);
+	bool applyTransformation(irr::scene::ISceneNode* node, const OrvPackJson& description,
+	                         const std::string& path);
 
 	COrvPackJsonReader& Reader;
 	COrvPackAttributes& Attributes;

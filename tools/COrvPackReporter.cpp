@@ -18,9 +18,9 @@ bool COrvPackReporter::fail(const std::string& path, const std::string& message)
 
 bool COrvPackReporter::failWithEngineReason(const std::string& path, const std::string& message)
 {
-	if (LastEngineLine.empty())
+	if (EngineLines.empty())
 		return fail(path, message);
-	return fail(path, message + " (the engine says: " + LastEngineLine + ")");
+	return fail(path, message + " (the engine says: " + EngineLines + ")");
 }
 
 bool COrvPackReporter::OnEvent(const SEvent& event)
@@ -29,8 +29,12 @@ bool COrvPackReporter::OnEvent(const SEvent& event)
 		return false;
 	if (event.LogEvent.Level < ELL_WARNING || event.LogEvent.Level == ELL_NONE)
 		return true;
-	LastEngineLine = event.LogEvent.Text ? event.LogEvent.Text : "";
-	fprintf(stderr, "orvane-pack: engine: %s\n", LastEngineLine.c_str());
+	// The engine's loaders split some messages over lines; each becomes one line here.
+	std::string line = event.LogEvent.Text ? event.LogEvent.Text : "";
+	for (char& c : line)
+		c = c == '\n' ? ' ' : c;
+	fprintf(stderr, "orvane-pack: engine: %s\n", line.c_str());
+	EngineLines += (EngineLines.empty() ? "" : "; ") + line;
 	return true;
 }
 

@@ -18,13 +18,13 @@ public:
 
 	//! Prints "orvane-pack: <source>: <path>: <message>" to standard error; always false.
 	bool fail(const std::string& path, const std::string& message);
-	//! As fail, followed by the engine's last log line when it logged one since clearEngineLog.
+	//! As fail, followed by the engine's log lines since clearEngineLog, when it logged any.
 	bool failWithEngineReason(const std::string& path, const std::string& message);
 	bool hasFailed() const { return Failures > 0; }
 	std::size_t getFailureCount() const { return Failures; }
 
-	//! Forgets the engine's last log line, before a call whose failure may carry it.
-	void clearEngineLog() { LastEngineLine.clear(); }
+	//! Forgets the engine's log lines, before a call whose failure may carry them.
+	void clearEngineLog() { EngineLines.clear(); }
 	//! Takes the engine's warnings and errors; other events are not the packer's.
 	bool OnEvent(const irr::SEvent& event) override;
 
@@ -35,7 +35,7 @@ public:
 
 private:
 	std::string SourceName;
-	std::string LastEngineLine;
+	std::string EngineLines;
 	std::size_t Failures = 0;
 };
 

@@ -26,17 +26,16 @@ CVindel3DScene* COrvPackSceneBuilder::createScene(const OrvPackJson& description
 {
 	if (!Reader.expectObject(description, path) ||
 	    !Reader.checkKeys(description, path,
-	                      {"name", "backgroundColor", "ambientLight", "defaultCamera", "gravity", "fog", "options",
-	                       "nodes"}))
+	                      {"name", "backgroundColor", "ambientLight", "defaultCamera", "gravity", "fog",
+	                       "options", "nodes"}))
 		return nullptr;
 	scene::ISceneManager* sceneManager = Device->getSceneManager()->createNewSceneManager(false);
 	CVindel3DScene* scene = new CVindel3DScene(sceneManager, Device->getTimer());
 	sceneManager->drop();
-	const bool built =
-	    applySettings(scene, description, path) &&
-	    (!description.contains("nodes") ||
-	     Nodes.buildNodes(description["nodes"], scene->getSceneManager()->getRootSceneNode(),
-	                      COrvPackReporter::member(path, "nodes")));
+	const bool built = applySettings(scene, description, path) &&
+	                   (!description.contains("nodes") ||
+	                    Nodes.buildNodes(description["nodes"], scene->getSceneManager()->getRootSceneNode(),
+	                                     COrvPackReporter::member(path, "nodes")));
 	if (built)
 		return scene;
 	scene->drop();
@@ -57,15 +56,16 @@ bool COrvPackSceneBuilder::applySettings(CVindel3DScene* scene, const OrvPackJso
 	if (description.contains("backgroundColor"))
 	{
 		video::SColor color;
-		if (!Reader.readColor(description["backgroundColor"], COrvPackReporter::member(path, "backgroundColor"),
-		                      color))
+		if (!Reader.readColor(description["backgroundColor"],
+		                      COrvPackReporter::member(path, "backgroundColor"), color))
 			return false;
 		context->setBackgroundColor(color);
 	}
 	if (description.contains("ambientLight"))
 	{
 		video::SColorf ambient;
-		if (!Reader.readColorf(description["ambientLight"], COrvPackReporter::member(path, "ambientLight"), ambient))
+		if (!Reader.readColorf(description["ambientLight"], COrvPackReporter::member(path, "ambientLight"),
+		                       ambient))
 			return false;
 		scene->getSceneManager()->setAmbientLight(ambient);
 	}
@@ -77,8 +77,10 @@ bool COrvPackSceneBuilder::applySettings(CVindel3DScene* scene, const OrvPackJso
 		context->setGravity(gravity);
 	}
 	return (!description.contains("defaultCamera") ||
-	        applyDefaultCamera(scene, description["defaultCamera"], COrvPackReporter::member(path, "defaultCamera"))) &&
-	       (!description.contains("fog") || applyFog(scene, description["fog"], COrvPackReporter::member(path, "fog"))) &&
+	        applyDefaultCamera(scene, description["defaultCamera"],
+	                           COrvPackReporter::member(path, "defaultCamera"))) &&
+	       (!description.contains("fog") ||
+	        applyFog(scene, description["fog"], COrvPackReporter::member(path, "fog"))) &&
 	       (!description.contains("options") ||
 	        applyOptions(scene, description["options"], COrvPackReporter::member(path, "options")));
 }
@@ -108,22 +110,26 @@ bool COrvPackSceneBuilder::applyFog(CVindel3DScene* scene, const OrvPackJson& fo
 	bool enabled = context->getFogEnabled();
 	f32 density = context->getFogDensity();
 	video::SColor color = context->getFogColor();
-	if (fog.contains("enabled") && !Reader.readBool(fog["enabled"], COrvPackReporter::member(path, "enabled"), enabled))
+	if (fog.contains("enabled") &&
+	    !Reader.readBool(fog["enabled"], COrvPackReporter::member(path, "enabled"), enabled))
 		return false;
 	if (fog.contains("density") &&
 	    !Reader.readF32(fog["density"], COrvPackReporter::member(path, "density"), density))
 		return false;
-	if (fog.contains("color") && !Reader.readColor(fog["color"], COrvPackReporter::member(path, "color"), color))
+	if (fog.contains("color") &&
+	    !Reader.readColor(fog["color"], COrvPackReporter::member(path, "color"), color))
 		return false;
 	context->setFog(enabled, density, color);
 	return true;
 }
 
-bool COrvPackSceneBuilder::applyOptions(CVindel3DScene* scene, const OrvPackJson& options, const std::string& path)
+bool COrvPackSceneBuilder::applyOptions(CVindel3DScene* scene, const OrvPackJson& options,
+                                        const std::string& path)
 {
 	if (!options.is_array() || options.size() != OPTION_COUNT)
-		return Reader.getReporter().fail(path, "must be the seven scene option values: three whole numbers, a "
-		                                       "number, a whole number and two switches");
+		return Reader.getReporter().fail(path,
+		                                 "must be the seven scene option values: three whole numbers, a "
+		                                 "number, a whole number and two switches");
 	SVindel3DSceneOptions values;
 	for (u32 i = 0; i < 3; ++i)
 		if (!Reader.readS32(options[i], COrvPackReporter::element(path, i), values.Values[i]))

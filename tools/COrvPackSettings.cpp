@@ -6,8 +6,8 @@
 
 using namespace irr;
 
-bool COrvPackSettings::apply(COrvPackJsonReader& reader, const OrvPackJson& description, const std::string& path,
-                             SVindelPublishingSettings& settings)
+bool COrvPackSettings::apply(COrvPackJsonReader& reader, const OrvPackJson& description,
+                             const std::string& path, SVindelPublishingSettings& settings)
 {
 	if (!reader.expectObject(description, path) ||
 	    !reader.checkKeys(description, path,
@@ -20,8 +20,8 @@ bool COrvPackSettings::apply(COrvPackJsonReader& reader, const OrvPackJson& desc
 	return true;
 }
 
-bool COrvPackSettings::applySwitch(COrvPackJsonReader& reader, const OrvPackJson& value, const std::string& path,
-                                   s32& word, s32 bit)
+bool COrvPackSettings::applySwitch(COrvPackJsonReader& reader, const OrvPackJson& value,
+                                   const std::string& path, s32& word, s32 bit)
 {
 	bool on = false;
 	if (!reader.readBool(value, path, on))
@@ -50,7 +50,8 @@ bool COrvPackSettings::applyKey(COrvPackJsonReader& reader, const std::string& k
 		return true;
 	}
 	if (key == "physics")
-		return applySwitch(reader, value, path, settings.Application[6], SVindelPublishingSettings::APPLICATION_FLAG_PHYSICS);
+		return applySwitch(reader, value, path, settings.Application[6],
+		                   SVindelPublishingSettings::APPLICATION_FLAG_PHYSICS);
 	if (key == "showFrameRate")
 		return applySwitch(reader, value, path, settings.DisplayFlags,
 		                   SVindelPublishingSettings::DISPLAY_FLAG_SHOW_FRAME_RATE);

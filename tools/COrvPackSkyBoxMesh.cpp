@@ -53,9 +53,9 @@ scene::SMeshBuffer* createFace(const SFaceCorners& face, video::ITexture* textur
 	// The face's centre is half way between opposite corners; its normal points back at the cube's centre.
 	const core::vector3df inward = -((getCorner(face, 0) + getCorner(face, 2)) * 0.5f).normalize();
 	for (u32 i = 0; i < 4; ++i)
-		buffer->Vertices.push_back(video::S3DVertex(getCorner(face, i), inward, video::SColor(0xFFFFFFFF),
-		                                            core::vector2df(TEXTURE_COORDINATES[i][0],
-		                                                            TEXTURE_COORDINATES[i][1])));
+		buffer->Vertices.push_back(
+		    video::S3DVertex(getCorner(face, i), inward, video::SColor(0xFFFFFFFF),
+		                     core::vector2df(TEXTURE_COORDINATES[i][0], TEXTURE_COORDINATES[i][1])));
 	for (const u16 index : INDICES)
 		buffer->Indices.push_back(index);
 	buffer->Material = createFaceMaterial(texture);

@@ -52,7 +52,10 @@ public:
 };
 } // namespace
 
-COrvPacker::COrvPacker(COrvPackReporter& reporter, IrrlichtDevice* device) : Reporter(reporter), Device(device) {}
+COrvPacker::COrvPacker(COrvPackReporter& reporter, IrrlichtDevice* device)
+    : Reporter(reporter), Device(device)
+{
+}
 
 bool COrvPacker::pack(const std::string& jsonText, CVindelSerializer* writer)
 {
@@ -112,7 +115,8 @@ bool COrvPacker::packRoot(const OrvPackJson& root, CVindelDocument* document, CV
 		document->addScene(scene, -1);
 		scene->drop();
 		if (!names.insert(scene->getName().c_str()).second)
-			return Reporter.fail(path, "another scene is already called \"" + std::string(scene->getName().c_str()) +
+			return Reporter.fail(path, "another scene is already called \"" +
+			                               std::string(scene->getName().c_str()) +
 			                               "\"; scenes are switched to by name");
 	}
 	if (!readStartScene(root.contains("startScene") ? root["startScene"] : OrvPackJson(0), document))
@@ -156,7 +160,8 @@ bool COrvPacker::readStartScene(const OrvPackJson& value, CVindelDocument* docum
 	COrvPackJsonReader reader(Reporter);
 	s32 index = 0;
 	if (!value.is_number_integer())
-		return Reporter.fail("startScene", "must be a scene's index or name, not " + COrvPackJsonReader::describe(value));
+		return Reporter.fail("startScene",
+		                     "must be a scene's index or name, not " + COrvPackJsonReader::describe(value));
 	if (!reader.readS32(value, "startScene", index))
 		return false;
 	if (index < 0 || index >= document->getSceneCount())

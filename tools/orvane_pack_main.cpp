@@ -120,7 +120,8 @@ int pack(const SArguments& arguments)
 	std::string text, reason;
 	if (!readOrvPackFile(arguments.Input, text, reason))
 	{
-		fprintf(stderr, "orvane-pack: the scene description \"%s\" %s\n", arguments.Input.c_str(), reason.c_str());
+		fprintf(stderr, "orvane-pack: the scene description \"%s\" %s\n", arguments.Input.c_str(),
+		        reason.c_str());
 		return EEC_FAILED;
 	}
 	const std::string output = absolutePath(arguments.Output);
@@ -141,8 +142,9 @@ int pack(const SArguments& arguments)
 	COrvPacker packer(reporter, device);
 	bool written = packer.pack(text, document) && writeDocument(output, document);
 	if (written)
-		printf("orvane-pack: wrote %s: %u scenes, %u nodes, %u embedded files, %u bytes\n", arguments.Output.c_str(),
-		       packer.getSceneCount(), packer.getNodeCount(), packer.getEmbeddedFileCount(), document->getSize());
+		printf("orvane-pack: wrote %s: %u scenes, %u nodes, %u embedded files, %u bytes\n",
+		       arguments.Output.c_str(), packer.getSceneCount(), packer.getNodeCount(),
+		       packer.getEmbeddedFileCount(), document->getSize());
 	document->drop();
 	device->drop();
 	return written ? EEC_DONE : EEC_FAILED;
