@@ -289,8 +289,13 @@ TEST_F(EngineSceneContext, DeletingANodeTellsSelectorCallbackAndBehavioursInOrde
 	scene::ITriangleSelector* selector = Smgr->createTriangleSelectorFromBoundingBox(node);
 	scene::ITriangleSelector* kept = Smgr->createTriangleSelectorFromBoundingBox(keeper);
 	node->setTriangleSelector(selector);
+	// A collidable child goes with its parent: its geometry must leave the world too.
+	scene::ISceneNode* child = Smgr->addEmptySceneNode(node);
+	scene::ITriangleSelector* childSelector = Smgr->createTriangleSelectorFromBoundingBox(child);
+	child->setTriangleSelector(childSelector);
 	IVindelMetaTriangleSelector* world = createVindelMetaTriangleSelector();
 	world->addTriangleSelector(selector);
+	world->addTriangleSelector(childSelector);
 	world->addTriangleSelector(kept);
 	Context->setWorldSelector(world);
 	CRecordingDeletionCallback callback;
@@ -313,6 +318,7 @@ TEST_F(EngineSceneContext, DeletingANodeTellsSelectorCallbackAndBehavioursInOrde
 	EXPECT_EQ(node->getReferenceCount(), 1) << "the queue let go of its reference";
 	node->drop();
 	selector->drop();
+	childSelector->drop();
 	kept->drop();
 	world->drop();
 }
