@@ -36,6 +36,8 @@ std::vector<SBadDescription> badDescriptions()
 	return {
 	    {"syntax", R"({"scenes": [})", "parse error at line 1, column 13"},
 	    {"not an object", "[1]", "a scene description is one JSON object"},
+	    {"key given twice", R"({"scenes": [{"nodes": [{"type": "vdyt"}, {"type": "vdyt", "Name": "a", "Name": "b"}]}]})",
+	     "scenes[0].nodes[1].Name: is given twice in the same object"},
 	    {"top-level typo", R"({"scene": []})", "scene.json: scene: unknown key (known here: settings,"},
 	    {"no scenes", R"({"scenes": []})", "scenes: a document needs at least one scene"},
 	    {"node without type", describeScene(R"({"Name": "x"})"),

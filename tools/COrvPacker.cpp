@@ -10,6 +10,7 @@
 #include "format/SVindelPublishingSettings.h"
 #include "tools/COrvPackAttributes.h"
 #include "tools/COrvPackEmbeddedFiles.h"
+#include "tools/COrvPackJsonChecker.h"
 #include "tools/COrvPackJsonReader.h"
 #include "tools/COrvPackMeshImporter.h"
 #include "tools/COrvPackNodeBuilder.h"
@@ -20,37 +21,6 @@
 
 using namespace irr;
 
-namespace
-{
-//! Keeps the parser's own description of a syntax error; the parser hands it over instead of throwing.
-class CSyntaxErrorCatcher : public nlohmann::json_sax<OrvPackJson>
-{
-public:
-	bool null() override { return true; }
-	bool boolean(bool) override { return true; }
-	bool number_integer(number_integer_t) override { return true; }
-	bool number_unsigned(number_unsigned_t) override { return true; }
-	bool number_float(number_float_t, const string_t&) override { return true; }
-	bool string(string_t&) override { return true; }
-	bool binary(binary_t&) override { return true; }
-	bool start_object(std::size_t) override { return true; }
-	bool key(string_t&) override { return true; }
-	bool end_object() override { return true; }
-	bool start_array(std::size_t) override { return true; }
-	bool end_array() override { return true; }
-	bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
-	{
-		Message = error.what();
-		// The text after the exception's own tag reads "parse error at line L, column C: ...".
-		const std::size_t tagEnd = Message.find("] ");
-		if (tagEnd != std::string::npos)
-			Message = Message.substr(tagEnd + 2);
-		return false;
-	}
-
-	std::string Message = "not valid JSON";
-};
-} // namespace
 
 COrvPacker::COrvPacker(COrvPackReporter& reporter, IrrlichtDevice* device)
     : Reporter(reporter), Device(device)
@@ -70,13 +40,12 @@ bool COrvPacker::pack(const std::string& jsonText, CVindelSerializer* writer)
 
 bool COrvPacker::parse(const std::string& jsonText, OrvPackJson& root)
 {
+	std::string path, reason;
+	if (!COrvPackJsonChecker::check(jsonText, path, reason))
+		return Reporter.fail(path, reason);
 	root = OrvPackJson::parse(jsonText, nullptr, false);
 	if (root.is_discarded())
-	{
-		CSyntaxErrorCatcher catcher;
-		OrvPackJson::sax_parse(jsonText, &catcher);
-		return Reporter.fail("", catcher.Message);
-	}
+		return Reporter.fail("", "not valid JSON");
 	if (!root.is_object())
 		return Reporter.fail("", "a scene description is one JSON object");
 	return true;

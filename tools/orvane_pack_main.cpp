@@ -38,7 +38,7 @@ Builds a document from a JSON scene description. Files the description names (te
 scripts, meshes) are read relative to the description's own directory. The document is written to
 a temporary file beside <document> and renamed into place, so it is never half-written.
 Every problem is reported with its place in the description, such as scenes[0].nodes[2].Position.
-The format is described in docs/pack-format.md.
+The format is described in examples/README.md.
 
 Exit status: 0 written; 1 the description or a file it names is wrong, or the document cannot be
 written; 2 the command line is wrong.
