@@ -7,6 +7,9 @@
 #include "actions/COrvActionCloneSceneNode.h"
 #include "actions/COrvActionDeleteSceneNode.h"
 #include "actions/COrvActionDoInTheFuture.h"
+#include "actions/COrvActionExecuteJavaScript.h"
+#include "actions/COrvActionExtensionScript.h"
+#include "actions/COrvActionIf.h"
 #include "actions/COrvActionMakeSceneNodeInvisible.h"
 #include "actions/COrvActionReloadScene.h"
 #include "actions/COrvActionRestartBehaviors.h"
@@ -54,6 +57,9 @@ const SActionEntry ACTION_TABLE[] = {
     {EOAT_DO_IN_THE_FUTURE, &createAction<COrvActionDoInTheFuture>},
     {EOAT_CLONE_SCENE_NODE, &createAction<COrvActionCloneSceneNode>},
     {EOAT_DELETE_SCENE_NODE, &createAction<COrvActionDeleteSceneNode>},
+    {EOAT_IF, &createAction<COrvActionIf>},
+    {EOAT_EXECUTE_JAVASCRIPT, &createAction<COrvActionExecuteJavaScript>},
+    {EOAT_EXTENSION_SCRIPT, &createAction<COrvActionExtensionScript>},
 };
 
 bool Registered = false;

@@ -1,4 +1,5 @@
 // Behaviour types of the event triggers, with the constructor defaults documents rely on.
+#include "behaviours/CVindelAnimatorExtensionScript.h"
 #include "behaviours/CVindelAnimatorFlyStraight.h"
 #include "behaviours/CVindelAnimatorOnClick.h"
 #include "behaviours/CVindelAnimatorOnCollide.h"
@@ -58,4 +59,5 @@ void registerVindelTriggerBehaviourTypes()
 	CVindelBehaviourFactory::registerBehaviourType(EVBT_ON_FIRST_FRAME, &createOnFirstFrame);
 	CVindelBehaviourFactory::registerBehaviourType(EVBT_FLY_STRAIGHT, &CVindelAnimatorFlyStraight::create);
 	CVindelBehaviourFactory::registerBehaviourType(EVBT_ROTATION, &CVindelAnimatorRotation::create);
+	CVindelBehaviourFactory::registerBehaviourType(EVBT_EXTENSION_SCRIPT, &CVindelAnimatorExtensionScript::create);
 }

@@ -122,6 +122,8 @@ public:
 		return index >= 0 && index < irr::s32(ActionHandlers.size()) ? ActionHandlers[irr::u32(index)] : nullptr;
 	}
 	void setFrameObserver(IPlayerFrameObserver* observer) { FrameObserver = observer; }
+	//! Borrowed; the extension-script behaviour whose script is running, or none.
+	irr::scene::ISceneNodeAnimator* getRunningExtensionScript() const { return RunningExtensionScript; }
 
 	irr::IrrlichtDevice* getDevice() const { return Device; }
 	CVindelDocument* getDocument() const { return Document; }

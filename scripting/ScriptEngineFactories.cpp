@@ -12,6 +12,7 @@ IScriptEngine* createPlayerScriptEngine(irr::IrrlichtDevice* device, IOrvSoundEn
 	if (!engine->isReady())
 		return engine;
 	registerApplicationScriptFunctions(engine);
+	registerExtensionScriptFunctions(engine);
 	runPlayerScriptPreludes(engine);
 	return engine;
 }
