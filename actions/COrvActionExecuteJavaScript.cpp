@@ -38,13 +38,15 @@ void COrvActionExecuteJavaScript::execute(scene::ISceneNode* currentNode, scene:
 		engine->executeCode(Code.c_str());
 }
 
-void COrvActionExecuteJavaScript::serializeAttributes(io::IAttributes* out, scene::ISceneManager* sceneManager)
+void COrvActionExecuteJavaScript::serializeAttributes(io::IAttributes* out,
+                                                      scene::ISceneManager* sceneManager)
 {
 	if (out)
 		out->addString(CODE_ATTRIBUTE, Code.c_str());
 }
 
-void COrvActionExecuteJavaScript::deserializeAttributes(io::IAttributes* in, scene::ISceneManager* sceneManager)
+void COrvActionExecuteJavaScript::deserializeAttributes(io::IAttributes* in,
+                                                        scene::ISceneManager* sceneManager)
 {
 	if (in && in->existsAttribute(CODE_ATTRIBUTE))
 		Code = in->getAttributeAsString(CODE_ATTRIBUTE);

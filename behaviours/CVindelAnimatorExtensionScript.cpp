@@ -66,8 +66,8 @@ void CVindelAnimatorExtensionScript::createInstance(IScriptEngine* engine, IOrvC
 	    core::stringc(InstanceId) + "] = new " + ClassName + "();";
 	engine->executeCode(creation.c_str());
 	ILogger* logger = engine->getDevice() ? engine->getDevice()->getLogger() : nullptr;
-	const core::stringc assignments = CExtensionScriptCode::createAssignmentCode(
-	    Properties, prefix.c_str(), control, logger);
+	const core::stringc assignments =
+	    CExtensionScriptCode::createAssignmentCode(Properties, prefix.c_str(), control, logger);
 	engine->executeCode((core::stringc("try {") + assignments + "} catch(e) {}").c_str());
 	OnCamera = u32(Node->getType()) == EVNT_CAMERA;
 	// The instance names its input methods; the native finds this behaviour as the running one.
@@ -171,7 +171,8 @@ void CVindelAnimatorExtensionScript::serializeAttributes(io::IAttributes* out,
 	Properties.serializeAttributes(out);
 }
 
-void CVindelAnimatorExtensionScript::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions*)
+void CVindelAnimatorExtensionScript::deserializeAttributes(io::IAttributes* in,
+                                                           io::SAttributeReadWriteOptions*)
 {
 	Properties.deserializeAttributes(in);
 }

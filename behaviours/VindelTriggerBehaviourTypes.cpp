@@ -59,5 +59,6 @@ void registerVindelTriggerBehaviourTypes()
 	CVindelBehaviourFactory::registerBehaviourType(EVBT_ON_FIRST_FRAME, &createOnFirstFrame);
 	CVindelBehaviourFactory::registerBehaviourType(EVBT_FLY_STRAIGHT, &CVindelAnimatorFlyStraight::create);
 	CVindelBehaviourFactory::registerBehaviourType(EVBT_ROTATION, &CVindelAnimatorRotation::create);
-	CVindelBehaviourFactory::registerBehaviourType(EVBT_EXTENSION_SCRIPT, &CVindelAnimatorExtensionScript::create);
+	CVindelBehaviourFactory::registerBehaviourType(EVBT_EXTENSION_SCRIPT,
+	                                               &CVindelAnimatorExtensionScript::create);
 }

@@ -135,7 +135,8 @@ void CExtensionScriptProperties::writeRecord(CVindelSerializer* writer) const
 	}
 }
 
-void CExtensionScriptProperties::writeValue(CVindelSerializer* writer, const SExtensionScriptProperty& property)
+void CExtensionScriptProperties::writeValue(CVindelSerializer* writer,
+                                            const SExtensionScriptProperty& property)
 {
 	switch (property.Kind)
 	{

@@ -96,9 +96,10 @@ const c8* const INPUT_CLASSES =
 
 TEST_F(ExtensionScripts, BehavioursOfOneClassGetInstancesInCreationOrder)
 {
-	ASSERT_TRUE(run("var made = 0;\n"
-	                "function Mover() { made++; record('made', typeof this.name); }\n"
-	                "Mover.prototype.onAnimate = function(node, time) { record(this.name, node, typeof time); };"));
+	ASSERT_TRUE(
+	    run("var made = 0;\n"
+	        "function Mover() { made++; record('made', typeof this.name); }\n"
+	        "Mover.prototype.onAnimate = function(node, time) { record(this.name, node, typeof time); };"));
 	scene::ISceneNode* first = addNode(20);
 	scene::ISceneNode* second = addNode(21);
 	CVindelAnimatorExtensionScript* firstBehaviour = attach(first, "Mover");
@@ -138,12 +139,13 @@ TEST_F(ExtensionScripts, BehavioursOfOneClassGetInstancesInCreationOrder)
 
 TEST_F(ExtensionScripts, PropertiesArriveAndAssignmentErrorsAreSwallowed)
 {
-	ASSERT_TRUE(run("function Shown() { Object.defineProperty(this, 'locked', { set: function() { throw "
-	                "new Error('locked'); } }); }\n"
-	                "Shown.prototype.onAnimate = function() {\n"
-	                "  record(this.text, this.where instanceof vector3d, this.where.x, this.where.z == -0.333333,"
-	                " typeof this.after);\n"
-	                "};"));
+	ASSERT_TRUE(
+	    run("function Shown() { Object.defineProperty(this, 'locked', { set: function() { throw "
+	        "new Error('locked'); } }); }\n"
+	        "Shown.prototype.onAnimate = function() {\n"
+	        "  record(this.text, this.where instanceof vector3d, this.where.x, this.where.z == -0.333333,"
+	        " typeof this.after);\n"
+	        "};"));
 	CVindelAnimatorExtensionScript* behaviour = attach(addNode(20), "Shown");
 	addStringProperty(behaviour, "text", "a \"quoted\" word\\");
 	SExtensionScriptProperty where = makeProperty(EESPK_VECTOR, "where");
@@ -185,11 +187,10 @@ TEST_F(ExtensionScripts, InputReachesOnlyTheMethodsAnInstanceHas)
 	{
 		EMOUSE_INPUT_EVENT Kind;
 		f32 Wheel;
-	} mouseEvents[] = {{EMIE_LMOUSE_PRESSED_DOWN, 0.f}, {EMIE_RMOUSE_PRESSED_DOWN, 0.f},
-	                   {EMIE_LMOUSE_LEFT_UP, 0.f},      {EMIE_RMOUSE_LEFT_UP, 0.f},
-	                   {EMIE_MOUSE_MOVED, 0.f},         {EMIE_MOUSE_WHEEL, -1.5f},
-	                   {EMIE_MMOUSE_PRESSED_DOWN, 0.f}, {EMIE_MMOUSE_LEFT_UP, 0.f},
-	                   {EMIE_LMOUSE_DOUBLE_CLICK, 0.f}};
+	} mouseEvents[] = {
+	    {EMIE_LMOUSE_PRESSED_DOWN, 0.f}, {EMIE_RMOUSE_PRESSED_DOWN, 0.f}, {EMIE_LMOUSE_LEFT_UP, 0.f},
+	    {EMIE_RMOUSE_LEFT_UP, 0.f},      {EMIE_MOUSE_MOVED, 0.f},         {EMIE_MOUSE_WHEEL, -1.5f},
+	    {EMIE_MMOUSE_PRESSED_DOWN, 0.f}, {EMIE_MMOUSE_LEFT_UP, 0.f},      {EMIE_LMOUSE_DOUBLE_CLICK, 0.f}};
 	for (const auto& event : mouseEvents)
 		EXPECT_FALSE(post(mouseEvent(event.Kind, event.Wheel)));
 	EXPECT_EQ(recordedTexts(),
@@ -246,8 +247,9 @@ TEST_F(ExtensionScripts, BehavioursOnTheSystemsCamerasHearInputThroughTheCamera)
 
 TEST_F(ExtensionScripts, ClonedBehavioursMakeTheirOwnInstanceAndFollowTheCopiedNodes)
 {
-	ASSERT_TRUE(run("function Watcher() {}\n"
-	                "Watcher.prototype.onAnimate = function(node) { record(this.self, this.child, node); };"));
+	ASSERT_TRUE(
+	    run("function Watcher() {}\n"
+	        "Watcher.prototype.onAnimate = function(node) { record(this.self, this.child, node); };"));
 	scene::ISceneNode* source = addNode(20);
 	scene::ISceneNode* child = scene()->addEmptySceneNode(source, 21);
 	CVindelAnimatorExtensionScript* behaviour = attach(source, "Watcher");
@@ -346,7 +348,8 @@ TEST_F(ExtensionScripts, RecordsCarryEveryPropertyKindForBehavioursAndActions)
 	EXPECT_TRUE(reader->isAtEnd());
 	reader->drop();
 	ASSERT_EQ(node->getAnimators().size(), 1u);
-	CVindelAnimatorExtensionScript* read = dynamic_cast<CVindelAnimatorExtensionScript*>(*node->getAnimators().begin());
+	CVindelAnimatorExtensionScript* read =
+	    dynamic_cast<CVindelAnimatorExtensionScript*>(*node->getAnimators().begin());
 	ASSERT_NE(read, nullptr);
 	EXPECT_EQ(read->getClassName(), "Everything");
 	ASSERT_EQ(read->getProperties().size(), properties.size());
@@ -369,7 +372,8 @@ TEST_F(ExtensionScripts, RecordsCarryEveryPropertyKindForBehavioursAndActions)
 		{
 			ASSERT_NE(got.Actions, nullptr);
 			ASSERT_EQ(got.Actions->getActionCount(), 1);
-			EXPECT_EQ(dynamic_cast<COrvActionExecuteJavaScript*>(got.Actions->getAction(0))->Code, "nested();");
+			EXPECT_EQ(dynamic_cast<COrvActionExecuteJavaScript*>(got.Actions->getAction(0))->Code,
+			          "nested();");
 		}
 		else
 			EXPECT_EQ(got.IntValue, expected.IntValue) << kind;
@@ -397,17 +401,18 @@ TEST_F(ExtensionScripts, ClonesAttributesRemappingAndActionSearch)
 	std::vector<std::string> log;
 	CRecordingAction* first = new CRecordingAction(EOAT_SHOOT, &log, "first");
 	first->TargetId = 1234;
-	IOrvActionHandler* firstList = createList({new CRecordingAction(EOAT_QUIT_APPLICATION, &log, "quit"), first});
+	IOrvActionHandler* firstList =
+	    createList({new CRecordingAction(EOAT_QUIT_APPLICATION, &log, "quit"), first});
 	IOrvActionHandler* secondList = createList({new CRecordingAction(EOAT_SHOOT, &log, "second")});
 	CVindelAnimatorExtensionScript* behaviour = new CVindelAnimatorExtensionScript(scene());
 	behaviour->setClassName("Thing");
 	CExtensionScriptProperties& properties = behaviour->getProperties();
-	const s32 kinds[] = {EESPK_FLOAT, EESPK_STRING, EESPK_BOOL, EESPK_COLOR, EESPK_VECTOR, EESPK_TEXTURE,
-	                     EESPK_SCENE_NODE, EESPK_ACTION_LIST, EESPK_ACTION_LIST, EESPK_INTEGER};
-	const io::E_ATTRIBUTE_TYPE attributeKinds[] = {io::EAT_FLOAT,   io::EAT_STRING,       io::EAT_BOOL,
-	                                               io::EAT_COLOR,   io::EAT_VECTOR3D,     io::EAT_TEXTURE,
-	                                               io::EAT_INT,     io::EAT_USER_POINTER, io::EAT_USER_POINTER,
-	                                               io::EAT_INT};
+	const s32 kinds[] = {EESPK_FLOAT,       EESPK_STRING,  EESPK_BOOL,       EESPK_COLOR,
+	                     EESPK_VECTOR,      EESPK_TEXTURE, EESPK_SCENE_NODE, EESPK_ACTION_LIST,
+	                     EESPK_ACTION_LIST, EESPK_INTEGER};
+	const io::E_ATTRIBUTE_TYPE attributeKinds[] = {
+	    io::EAT_FLOAT,   io::EAT_STRING, io::EAT_BOOL,         io::EAT_COLOR,        io::EAT_VECTOR3D,
+	    io::EAT_TEXTURE, io::EAT_INT,    io::EAT_USER_POINTER, io::EAT_USER_POINTER, io::EAT_INT};
 	for (u32 i = 0; i < sizeof(kinds) / sizeof(kinds[0]); ++i)
 	{
 		SExtensionScriptProperty property = makeProperty(kinds[i], ("p" + std::to_string(i)).c_str());
@@ -435,8 +440,8 @@ TEST_F(ExtensionScripts, ClonesAttributesRemappingAndActionSearch)
 	EXPECT_EQ(properties.get(6)->IntValue, 1234);
 	EXPECT_EQ(first->TargetId, 1234);
 
-	io::IAttributes* attributes = Player->getDevice()->getFileSystem()->createEmptyAttributes(
-	    Player->getDevice()->getVideoDriver());
+	io::IAttributes* attributes =
+	    Player->getDevice()->getFileSystem()->createEmptyAttributes(Player->getDevice()->getVideoDriver());
 	behaviour->serializeAttributes(attributes);
 	ASSERT_EQ(attributes->getAttributeCount(), sizeof(kinds) / sizeof(kinds[0]));
 	for (u32 i = 0; i < attributes->getAttributeCount(); ++i)

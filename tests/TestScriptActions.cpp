@@ -149,8 +149,9 @@ TEST_F(ScriptActions, IfTakesTheThenListOnceTheVariableWasSet)
 	set->Value = "1";
 	IOrvActionHandler* thenList = createList({new CRecordingAction(EOAT_QUIT_APPLICATION, &log, "open")});
 	IOrvActionHandler* elseList = createList({new CRecordingAction(EOAT_QUIT_APPLICATION, &log, "closed")});
-	IOrvActionHandler* list = createList({createIf("door", EOVC_EQUAL, EOVVT_VALUE, "1", thenList, elseList), set,
-	                                      createIf("door", EOVC_EQUAL, EOVVT_VALUE, "1", thenList, nullptr)});
+	IOrvActionHandler* list =
+	    createList({createIf("door", EOVC_EQUAL, EOVVT_VALUE, "1", thenList, elseList), set,
+	                createIf("door", EOVC_EQUAL, EOVVT_VALUE, "1", thenList, nullptr)});
 	thenList->drop();
 	elseList->drop();
 	list->execute(addNode(30), scene());
@@ -197,7 +198,8 @@ TEST_F(ScriptActions, IfRecordsWithAndWithoutTheirElsePart)
 	EXPECT_EQ(after->Code, "after();");
 
 	// Written back, the record always carries the else part; a missing list stays missing.
-	IOrvActionHandler* elseList = createList({createScriptAction("else1();"), createScriptAction("else2();")});
+	IOrvActionHandler* elseList =
+	    createList({createScriptAction("else1();"), createScriptAction("else2();")});
 	read->setElseActions(elseList);
 	elseList->drop();
 	IOrvActionHandler* again = roundTrip(list);
@@ -269,9 +271,9 @@ TEST_F(ScriptActions, IfClonesItsListsAndExchangesItsAttributes)
 
 TEST_F(ScriptActions, ScriptErrorsInActionsAreReportedOnceAndTheListGoesOn)
 {
-	IOrvActionHandler* list =
-	    createList({createScriptAction("record('first');"), createScriptAction("var = 1;"), createScriptAction(""),
-	                createScriptAction("\nundefinedThing();"), createScriptAction("record('after');")});
+	IOrvActionHandler* list = createList(
+	    {createScriptAction("record('first');"), createScriptAction("var = 1;"), createScriptAction(""),
+	     createScriptAction("\nundefinedThing();"), createScriptAction("record('after');")});
 	list->execute(addNode(30), scene());
 	list->drop();
 	ASSERT_EQ(RecordedCalls.size(), 2u);
@@ -309,9 +311,10 @@ TEST_F(ScriptActions, ExecuteJavaScriptRecordAttributeAndClone)
 
 TEST_F(ScriptActions, EveryRunMakesAFreshInstanceThatGetsTheCurrentNode)
 {
-	ASSERT_TRUE(run("var made = [];\n"
-	                "function Counter() { this.serial = made.length; made.push(this); }\n"
-	                "Counter.prototype.execute = function(node) { record(this.serial, this.label, node); };"));
+	ASSERT_TRUE(
+	    run("var made = [];\n"
+	        "function Counter() { this.serial = made.length; made.push(this); }\n"
+	        "Counter.prototype.execute = function(node) { record(this.serial, this.label, node); };"));
 	COrvActionExtensionScript* first = createExtensionAction("Counter");
 	SExtensionScriptProperty label = makeProperty(EESPK_STRING, "label");
 	label.StringValue = "a";
@@ -339,10 +342,11 @@ TEST_F(ScriptActions, EveryRunMakesAFreshInstanceThatGetsTheCurrentNode)
 
 TEST_F(ScriptActions, ExtensionScriptErrorsAreReportedAndTheListGoesOn)
 {
-	ASSERT_TRUE(run("function NoExecute() {}\n"
-	                "function Guarded() { Object.defineProperty(this, 'second', { set: function(v) { throw "
-	                "new Error('refused ' + v); } }); }\n"
-	                "Guarded.prototype.execute = function() { record('guarded', this.first, typeof this.third); };"));
+	ASSERT_TRUE(
+	    run("function NoExecute() {}\n"
+	        "function Guarded() { Object.defineProperty(this, 'second', { set: function(v) { throw "
+	        "new Error('refused ' + v); } }); }\n"
+	        "Guarded.prototype.execute = function() { record('guarded', this.first, typeof this.third); };"));
 	COrvActionExtensionScript* guarded = createExtensionAction("Guarded");
 	for (const c8* name : {"first", "second", "third"})
 	{
@@ -350,8 +354,9 @@ TEST_F(ScriptActions, ExtensionScriptErrorsAreReportedAndTheListGoesOn)
 		property.IntValue = 7;
 		guarded->Properties.add(property);
 	}
-	IOrvActionHandler* list = createList({createExtensionAction("NoExecute"), createScriptAction("record('next');"),
-	                                      guarded, createExtensionAction("Missing")});
+	IOrvActionHandler* list =
+	    createList({createExtensionAction("NoExecute"), createScriptAction("record('next');"), guarded,
+	                createExtensionAction("Missing")});
 	list->execute(addNode(42), scene());
 	list->drop();
 	ASSERT_EQ(Log.Lines.size(), 3u);
@@ -411,7 +416,12 @@ TEST_F(ScriptActions, AssignmentCodeHasOneStatementPerProperty)
 	    {EESPK_ACTION_LIST, "l", 1, 0.f, "", nullptr},
 	    {10, "m", 1, 0.f, "", ""},
 	    {EESPK_INTEGER, "bad name", 1, 0.f, "", ""},
-	    {EESPK_INTEGER, "_$\xC3\xA9t\xC3\xA9" "_1", 1, 0.f, "", "P._$\xC3\xA9t\xC3\xA9" "_1 = 1; "},
+	    {EESPK_INTEGER,
+	     "_$\xC3\xA9t\xC3\xA9"
+	     "_1",
+	     1, 0.f, "",
+	     "P._$\xC3\xA9t\xC3\xA9"
+	     "_1 = 1; "},
 	};
 	CExtensionScriptProperties properties;
 	std::string expected;
@@ -441,13 +451,12 @@ TEST_F(ScriptActions, AssignmentCodeHasOneStatementPerProperty)
 	             "P.l = -1; ");
 }
 
-
 TEST_F(ScriptActions, StringPropertiesArriveIntact)
 {
 	ASSERT_TRUE(run("function Echo() {}\nEcho.prototype.execute = function() { record(this.text); };"));
-	const std::string texts[] = {"say \"hi\"",       "\"",     "back\\slash",     "ends in \\",
-	                             "\\\"); record('injected'); //", "two\nlines", "cr\rand\r\n", "'single'",
-	                             "",                 "\t\x01\x7F"};
+	const std::string texts[] = {
+	    "say \"hi\"", "\"",          "back\\slash", "ends in \\", "\\\"); record('injected'); //",
+	    "two\nlines", "cr\rand\r\n", "'single'",    "",           "\t\x01\x7F"};
 	for (const std::string& text : texts)
 	{
 		COrvActionExtensionScript* action = createExtensionAction("Echo");
@@ -464,21 +473,23 @@ TEST_F(ScriptActions, StringPropertiesArriveIntact)
 
 TEST_F(ScriptActions, NumbersVectorsNodesAndListsArriveAsScriptValues)
 {
-	ASSERT_TRUE(run("function Values() {}\n"
-	                "Values.prototype.execute = function(node) {\n"
-	                "  record(this.f, this.f == 1.234568, isNaN(this.nan), String(this.inf), this.v instanceof vector3d,\n"
-	                "         this.v.x, this.v.y, this.v.z == 0.333333, this.on, this.off, this.colour, this.count,\n"
-	                "         this.other, typeof this.none, this.image);\n"
-	                "  orvInvokeAction(this.list, node); orvInvokeAction(this.list); orvInvokeAction(this.empty);\n"
-	                "};"));
+	ASSERT_TRUE(
+	    run("function Values() {}\n"
+	        "Values.prototype.execute = function(node) {\n"
+	        "  record(this.f, this.f == 1.234568, isNaN(this.nan), String(this.inf), this.v instanceof "
+	        "vector3d,\n"
+	        "         this.v.x, this.v.y, this.v.z == 0.333333, this.on, this.off, this.colour, this.count,\n"
+	        "         this.other, typeof this.none, this.image);\n"
+	        "  orvInvokeAction(this.list, node); orvInvokeAction(this.list); orvInvokeAction(this.empty);\n"
+	        "};"));
 	scene::ISceneNode* node = addNode(42);
 	scene::ISceneNode* other = addNode(43);
 	std::vector<std::string> log;
 	CRecordingAction* invoked = new CRecordingAction(EOAT_QUIT_APPLICATION, &log, "invoked");
 	invoked->grab();
 	IOrvActionHandler* invokedList = createList({invoked});
-	video::ITexture* texture =
-	    Player->getDevice()->getVideoDriver()->addTexture(core::dimension2du(4, 4), "textures/say \"cheese\".png");
+	video::ITexture* texture = Player->getDevice()->getVideoDriver()->addTexture(
+	    core::dimension2du(4, 4), "textures/say \"cheese\".png");
 	ASSERT_NE(texture, nullptr);
 
 	COrvActionExtensionScript* action = createExtensionAction("Values");

@@ -48,8 +48,9 @@ inline void lookUpSceneNodeFromId(IScriptEngine* engine)
 {
 	CScriptArguments arguments(engine);
 	irr::scene::ISceneManager* sceneManager = engine->getSceneManager();
-	irr::scene::ISceneNode* node =
-	    sceneManager && arguments.count() > 0 ? sceneManager->getSceneNodeFromId(arguments.getInt(0)) : nullptr;
+	irr::scene::ISceneNode* node = sceneManager && arguments.count() > 0
+	                                   ? sceneManager->getSceneNodeFromId(arguments.getInt(0))
+	                                   : nullptr;
 	if (node)
 		engine->setReturnValueSceneNode(node);
 }
@@ -75,7 +76,8 @@ protected:
 		settings.ArchiveOffset = 64;
 		settings.ArchiveSize = irr::u32(document.size());
 		const std::string program = Directory.path("program");
-		ASSERT_TRUE(writeFileBytes(program, makeProgramBytes(std::vector<irr::u8>(64, 0), document, settings)));
+		ASSERT_TRUE(
+		    writeFileBytes(program, makeProgramBytes(std::vector<irr::u8>(64, 0), document, settings)));
 		SPlayerPlatform platform = SRecordingPlatform::get();
 		platform.createScriptEngine = &createPlayerScriptEngine;
 		Player = new CPlayer(SPlayerStartOptions(), platform, program.c_str());
@@ -144,10 +146,7 @@ protected:
 		return readList(writer);
 	}
 	//! A node under the scene's root; borrowed.
-	irr::scene::ISceneNode* addNode(irr::s32 id)
-	{
-		return scene()->addEmptySceneNode(nullptr, id);
-	}
+	irr::scene::ISceneNode* addNode(irr::s32 id) { return scene()->addEmptySceneNode(nullptr, id); }
 
 	CTemporaryDirectory Directory;
 	CPlayerLogCapture Log;
