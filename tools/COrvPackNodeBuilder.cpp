@@ -114,6 +114,7 @@ COrvPackNodeBuilder::COrvPackNodeBuilder(COrvPackJsonReader& reader, COrvPackAtt
 bool COrvPackNodeBuilder::buildNodes(const OrvPackJson& nodes, scene::ISceneNode* parent,
                                      const std::string& path)
 {
+	SceneIds.clear();
 	return buildNodes(nodes, parent, path, 0);
 }
 
@@ -205,7 +206,8 @@ bool COrvPackNodeBuilder::checkStructureKeys(const OrvPackJson& description, sce
 bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& description,
                                    const std::string& path, u32 depth)
 {
-	if (!prepareMesh(node, description, path) || !applyAttributes(node, description, path))
+	if (!prepareMesh(node, description, path) || !applyAttributes(node, description, path) ||
+	    !checkId(node, path))
 		return false;
 	if (description.contains("faces") &&
 	    !applySkyFaces(node, description["faces"], COrvPackReporter::member(path, "faces")))
@@ -218,6 +220,15 @@ bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& d
 	if (!description.contains("children"))
 		return true;
 	return buildNodes(description["children"], node, COrvPackReporter::member(path, "children"), depth + 1);
+}
+
+bool COrvPackNodeBuilder::checkId(scene::ISceneNode* node, const std::string& path)
+{
+	if (node->getID() == -1 || SceneIds.insert(node->getID()).second)
+		return true;
+	return Reader.getReporter().fail(COrvPackReporter::member(path, "Id"),
+	                                 "another node of this scene has the id " +
+	                                     std::to_string(node->getID()) + "; actions find nodes by their ids");
 }
 
 bool COrvPackNodeBuilder::prepareMesh(scene::ISceneNode* node, const OrvPackJson& description,

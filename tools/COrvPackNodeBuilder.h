@@ -3,6 +3,7 @@
 
 #include <irrTypes.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ public:
 	                    COrvPackMeshImporter& meshes, const COrvPackEmbeddedFiles& files,
 	                    irr::IrrlichtDevice* device);
 
-	//! Builds each node of the array as a child of parent, in order.
+	//! Builds each node of the array as a child of parent, in order: the nodes of one scene, whose
+	//! ids (other than -1) must differ, since actions find nodes by them.
 	bool buildNodes(const OrvPackJson& nodes, irr::scene::ISceneNode* parent, const std::string& path);
 	//! Nodes built so far.
 	irr::u32 getNodeCount() const { return NodeCount; }
@@ -79,6 +81,7 @@ private:
 	bool applySkyFaces(irr::scene::ISceneNode* node, const OrvPackJson& faces, const std::string& path);
 	bool applyTransformation(irr::scene::ISceneNode* node, const OrvPackJson& description,
 	                         const std::string& path);
+	bool checkId(irr::scene::ISceneNode* node, const std::string& path);
 
 	COrvPackJsonReader& Reader;
 	COrvPackAttributes& Attributes;
@@ -86,6 +89,7 @@ private:
 	const COrvPackEmbeddedFiles& Files;
 	irr::IrrlichtDevice* Device;
 	irr::u32 NodeCount = 0;
+	std::set<irr::s32> SceneIds;
 };
 
 #endif
