@@ -57,7 +57,7 @@ const char* const DESCRIPTION = R"({
      "fog": {"enabled": true, "density": 0.02, "color": "#FF808080"}, "options": [1, 2, 3, 0.5, 7, true, false],
      "nodes": [
        {"type": "vmsh", "Name": "box", "Id": 20, "Position": [1, 2, 3], "Rotation": [0, 45, 0], "Scale": [2, 2, 2],
-        "Mesh": "box.obj", "Collision": false, "OccludesLight": false,
+        "Mesh": "box.obj", "Collision": false, "OccludesLight": false, "ReadOnlyMaterials": true,
         "materials": [{"Lighting": false, "Texture1": "#red.png"}]},
        {"type": "vmsh", "Name": "textured", "Id": 30, "Mesh": "box.obj"},
        {"type": "vanm", "Name": "walker", "Id": 21, "Mesh": "#hero", "Animation": "wave", "Looping": false,
@@ -342,6 +342,7 @@ TEST_F(PackRoundTrip, MaterialsTexturesAndMeshesComeBack)
 	          engineBoxVertexCount());
 	// The texture the OBJ's material names was embedded and the mesh refers to the embedded copy.
 	EXPECT_EQ(textureName(node(0, "textured"), 0), "#textures/green.png");
+	EXPECT_TRUE(node(0, "textured")->getMaterial(0).Lighting) << "another node's material reached it";
 	EXPECT_NE(Device->getVideoDriver()->findTexture("#textures/green.png"), nullptr);
 	scene::ISceneNode* sign = node(0, "sign");
 	EXPECT_EQ(sign->getMaterial(0).MaterialType, video::EMT_TRANSPARENT_ALPHA_CHANNEL);
@@ -425,7 +426,7 @@ TEST_F(PackRoundTrip, InspectorShowsTheSameNodesAndEntries)
 	    "scene base: name \"First\", background 0xFF102030",
 	    "node \"vmsh\" CVindelMeshSceneNode, id 20, name \"box\"",
 	    "position (1, 2, 3), rotation (0, 45, 0), scale (2, 2, 2), visible yes",
-	    "mesh node data: ReadOnlyMaterials no, Collision no, OccludesLight no",
+	    "mesh node data: ReadOnlyMaterials yes, Collision no, OccludesLight no",
 	    "node \"vanm\" CVindelAnimatedMeshSceneNode, id 21, name \"walker\"",
 	    "node \"vcam\" CVindelCameraSceneNode, id 23, name \"camera\"",
 	    "node \"vlgh\" CVindelLightSceneNode, id 24, name \"sun\"",

@@ -209,6 +209,7 @@ bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& d
 	if (!prepareMesh(node, description, path) || !applyAttributes(node, description, path) ||
 	    !checkId(node, path))
 		return false;
+	ownMesh(node);
 	if (description.contains("faces") &&
 	    !applySkyFaces(node, description["faces"], COrvPackReporter::member(path, "faces")))
 		return false;
@@ -220,6 +221,20 @@ bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& d
 	if (!description.contains("children"))
 		return true;
 	return buildNodes(description["children"], node, COrvPackReporter::member(path, "children"), depth + 1);
+}
+
+void COrvPackNodeBuilder::ownMesh(scene::ISceneNode* node)
+{
+	// Its materials are then the mesh's own, so materials given to this node stay with it even
+	// when other nodes draw the same file, and they stick with ReadOnlyMaterials set as well.
+	CVindelMeshSceneNode* meshNode = dynamic_cast<CVindelMeshSceneNode*>(node);
+	if (!meshNode || !meshNode->getMesh() || meshNode->getOwnedMesh())
+		return;
+	scene::SMesh* copy = CVindelMeshSceneNode::createMeshCopy(node->getSceneManager(), meshNode->getMesh());
+	if (!copy)
+		return;
+	meshNode->setOwnedMesh(copy);
+	copy->drop();
 }
 
 bool COrvPackNodeBuilder::checkId(scene::ISceneNode* node, const std::string& path)

@@ -81,6 +81,8 @@ private:
 	bool applySkyFaces(irr::scene::ISceneNode* node, const OrvPackJson& faces, const std::string& path);
 	bool applyTransformation(irr::scene::ISceneNode* node, const OrvPackJson& description,
 	                         const std::string& path);
+	//! Gives a mesh node a copy of its mesh of its own, as a node read from a document has.
+	void ownMesh(irr::scene::ISceneNode* node);
 	bool checkId(irr::scene::ISceneNode* node, const std::string& path);
 
 	COrvPackJsonReader& Reader;
