@@ -38,6 +38,17 @@ public:
 		return index < count() ? Attributes->getAttributeAsFloat(index) : 0.f;
 	}
 	bool getBool(irr::u32 index) const { return index < count() && Attributes->getAttributeAsBool(index); }
+	//! The vector of an object argument (a plain object's x, y and z); zero past the last argument.
+	irr::core::vector3df getVector(irr::u32 index) const
+	{
+		return index < count() ? Attributes->getAttributeAsVector3d(index) : irr::core::vector3df();
+	}
+	//! The pointer a node argument carries, unchecked: it may name a node that is gone, so only
+	//! compare it with living nodes. None for every other value.
+	void* getPointer(irr::u32 index) const
+	{
+		return type(index) == irr::io::EAT_USER_POINTER ? Attributes->getAttributeAsUserPointer(index) : nullptr;
+	}
 	irr::core::stringc getString(irr::u32 index) const
 	{
 		return index < count() ? Attributes->getAttributeAsString(index) : irr::core::stringc();

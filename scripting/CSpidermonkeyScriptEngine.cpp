@@ -197,6 +197,9 @@ bool CSpidermonkeyScriptEngine::createGlobalObject()
 void CSpidermonkeyScriptEngine::registerEngineFunctions()
 {
 	registerSystemScriptFunctions(this);
+	registerSceneNodeScriptFunctions(this);
+	registerMeshScriptFunctions(this);
+	registerMaterialScriptFunctions(this);
 }
 
 JSObject* CSpidermonkeyScriptEngine::getGlobalObject() const

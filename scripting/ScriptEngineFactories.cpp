@@ -12,6 +12,8 @@ IScriptEngine* createPlayerScriptEngine(irr::IrrlichtDevice* device, IOrvSoundEn
 	if (!engine->isReady())
 		return engine;
 	registerApplicationScriptFunctions(engine);
+	registerPlayerSceneNodeScriptFunctions(engine);
+	registerShaderScriptFunctions(engine);
 	registerExtensionScriptFunctions(engine);
 	runPlayerScriptPreludes(engine);
 	return engine;
