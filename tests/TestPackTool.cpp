@@ -211,6 +211,9 @@ TEST_F(PackTool, CommandLine)
 	Work.write("scene.json", R"({"scenes": [{}]})");
 	const SToolRun noDirectory = runPack({Work.path("scene.json"), "-o", Work.path("no/such/dir/out.vdoc")});
 	EXPECT_EQ(noDirectory.ExitCode, 1);
+	EXPECT_NE(noDirectory.Err.find("orvane-pack: cannot write into \"" + Work.path("no/such/dir") + "\""),
+	          std::string::npos)
+	    << noDirectory.Err;
 	EXPECT_FALSE(Work.exists("no"));
 }
 

@@ -111,6 +111,14 @@ IrrlichtDevice* createPackDevice(COrvPackReporter& reporter)
 
 bool writeDocument(const std::string& output, const CVindelSerializer* document)
 {
+	// Checked here so that the common failure names this tool; the output file's own messages
+	// speak for the publish tool it was written for.
+	const std::string directory = directoryOf(output);
+	if (access(directory.c_str(), W_OK) != 0)
+	{
+		fprintf(stderr, "orvane-pack: cannot write into \"%s\": %s\n", directory.c_str(), strerror(errno));
+		return false;
+	}
 	COrvOutputFile file;
 	return file.create(output) && file.write(document->getData(), document->getSize()) && file.commit(0644);
 }
