@@ -12,7 +12,6 @@
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
 #include "player/CPlayer.h"
-#include "scripting/CScriptArguments.h"
 #include "scripting/ScriptEngineFactories.h"
 #include "tests/DocumentTestSupport.h"
 #include "tests/PlayerTestSupport.h"
@@ -41,19 +40,6 @@ public:
 	CPlayer* Player = nullptr;
 	std::vector<std::string> Lines;
 };
-
-//! The node lookup scripts receive node properties through, for engines that do not have it yet:
-//! the first node with the id in the engine's scene, or undefined.
-inline void lookUpSceneNodeFromId(IScriptEngine* engine)
-{
-	CScriptArguments arguments(engine);
-	irr::scene::ISceneManager* sceneManager = engine->getSceneManager();
-	irr::scene::ISceneNode* node = sceneManager && arguments.count() > 0
-	                                   ? sceneManager->getSceneNodeFromId(arguments.getInt(0))
-	                                   : nullptr;
-	if (node)
-		engine->setReturnValueSceneNode(node);
-}
 
 //! A real player on the null driver with its real script engine, showing a document with one empty
 //! 3D scene "Main", its log captured.
@@ -87,8 +73,6 @@ protected:
 		Log.Player = Player;
 		Player->getDevice()->setEventReceiver(&Log);
 		registerRecorder(Player->getScriptEngine());
-		if (evaluate("typeof orvGetSceneNodeFromId") == "undefined")
-			Player->getScriptEngine()->registerFunction(&lookUpSceneNodeFromId, "orvGetSceneNodeFromId");
 		Log.Lines.clear();
 		RecordedCalls.clear();
 	}
