@@ -76,7 +76,8 @@ void ScriptSceneTest::start(const std::vector<u8>& document, video::E_DRIVER_TYP
 	SPlayerPlatform platform = SRecordingPlatform::get();
 	platform.createScriptEngine = &createPlayerScriptEngine;
 	SPlayerStartOptions options;
-	options.DebugMode = true;
+	// No console: its window would cover the pictures; the tap keeps every line.
+	options.DebugMode = false;
 	Player = new CPlayer(options, platform, program.c_str());
 	ASSERT_NE(Player->getDevice(), nullptr);
 	ASSERT_NE(Player->getScriptEngine(), nullptr);
