@@ -356,3 +356,38 @@ CChildProcess* CPrivateDisplay::startProgram(const std::vector<std::string>& arg
 {
 	return new CChildProcess(arguments, Name);
 }
+
+unsigned long findWindowOfSize(Display* display, unsigned long parent, unsigned width, unsigned height)
+{
+	Window root, parentOut;
+	Window* children = nullptr;
+	unsigned count = 0;
+	if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))
+		return 0;
+	Window found = 0;
+	for (unsigned i = 0; i < count && !found; ++i)
+	{
+		XWindowAttributes attributes;
+		if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+			unsigned(attributes.width) == width && unsigned(attributes.height) == height)
+			found = children[i];
+		else
+			found = findWindowOfSize(display, children[i], width, height);
+	}
+	if (children)
+		XFree(children);
+	return found;
+}
+
+void sendDeleteWindow(Display* display, unsigned long window)
+{
+	XEvent event = {};
+	event.xclient.type = ClientMessage;
+	event.xclient.window = window;
+	event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+	event.xclient.format = 32;
+	event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+	event.xclient.data.l[1] = CurrentTime;
+	XSendEvent(display, window, False, NoEventMask, &event);
+	XFlush(display);
+}

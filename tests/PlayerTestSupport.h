@@ -83,6 +83,12 @@ std::vector<irr::u8> makeProgramBytes(const std::vector<irr::u8>& prefix, const 
 //! True when an X display is there to open windows on.
 bool hasDisplay();
 
+typedef struct _XDisplay Display;
+//! The first viewable window of that size below parent, depth first; 0 when there is none.
+unsigned long findWindowOfSize(Display* display, unsigned long parent, unsigned width, unsigned height);
+//! Asks a window to close as a window manager's close button would.
+void sendDeleteWindow(Display* display, unsigned long window);
+
 #endif
 
 //! A program started in the background; killed if still running when the object goes.

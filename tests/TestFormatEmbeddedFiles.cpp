@@ -199,6 +199,7 @@ TEST_F(FormatEmbeddedFiles, MeshesNeedAnInstalledRecordReader)
 	scene::IMeshCache* cache = Smgr->getMeshCache();
 
 	// Without a reader the entry is read past: no mesh, and no script either.
+	setVindelSkinnedMeshRecordReader(nullptr);
 	EXPECT_EQ(load(writeDocument({{meshAndScript, "#robot", "0123456789"}})), 0);
 	EXPECT_EQ(cache->getMeshByName("#robot"), nullptr);
 	EXPECT_EQ(Receiver->getCount(), 0);

@@ -22,28 +22,6 @@ class CKeyNotingEngine : public CRecordingScriptEngine
 {
 };
 
-Window findWindowOfSize(Display* display, Window parent, unsigned width, unsigned height)
-{
-	Window root, parentOut;
-	Window* children = nullptr;
-	unsigned count = 0;
-	if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))
-		return 0;
-	Window found = 0;
-	for (unsigned i = 0; i < count && !found; ++i)
-	{
-		XWindowAttributes attributes;
-		if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-			unsigned(attributes.width) == width && unsigned(attributes.height) == height)
-			found = children[i];
-		else
-			found = findWindowOfSize(display, children[i], width, height);
-	}
-	if (children)
-		XFree(children);
-	return found;
-}
-
 void sendKey(Display* display, Window window, KeySym symbol, bool press)
 {
 	XKeyEvent event = {};
@@ -56,19 +34,6 @@ void sendKey(Display* display, Window window, KeySym symbol, bool press)
 	event.same_screen = True;
 	event.keycode = XKeysymToKeycode(display, symbol);
 	XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
-}
-
-void sendDeleteWindow(Display* display, Window window)
-{
-	XEvent event = {};
-	event.xclient.type = ClientMessage;
-	event.xclient.window = window;
-	event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-	event.xclient.format = 32;
-	event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-	event.xclient.data.l[1] = CurrentTime;
-	XSendEvent(display, window, False, NoEventMask, &event);
-	XFlush(display);
 }
 
 u32 pixelAt(XImage* image, int x, int y) { return u32(XGetPixel(image, x, y)) & 0xFFFFFF; }

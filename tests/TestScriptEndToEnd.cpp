@@ -175,28 +175,6 @@ std::vector<u8> writeDocument(const std::string& resultPath)
 	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
 }
 
-Window findWindowOfSize(Display* display, Window parent, unsigned width, unsigned height)
-{
-	Window root, parentOut;
-	Window* children = nullptr;
-	unsigned count = 0;
-	if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))
-		return 0;
-	Window found = 0;
-	for (unsigned i = 0; i < count && !found; ++i)
-	{
-		XWindowAttributes attributes;
-		if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-		    unsigned(attributes.width) == width && unsigned(attributes.height) == height)
-			found = children[i];
-		else
-			found = findWindowOfSize(display, children[i], width, height);
-	}
-	if (children)
-		XFree(children);
-	return found;
-}
-
 //! The window's picture as 0xRRGGBB pixels, or empty when it cannot be read.
 std::vector<u32> capture(Display* display, Window window)
 {
@@ -251,19 +229,6 @@ std::vector<u32> waitForPixel(Display* display, Window window, int x, int y, u32
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	}
 	return pixels;
-}
-
-void sendDeleteWindow(Display* display, Window window)
-{
-	XEvent event = {};
-	event.xclient.type = ClientMessage;
-	event.xclient.window = window;
-	event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-	event.xclient.format = 32;
-	event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-	event.xclient.data.l[1] = CurrentTime;
-	XSendEvent(display, window, False, NoEventMask, &event);
-	XFlush(display);
 }
 
 //! Runs xdotool on the display to its end; its exit code.

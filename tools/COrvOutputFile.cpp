@@ -54,14 +54,14 @@ bool COrvOutputFile::create(const std::string& path)
 	Path = path;
 	if (path.empty() || path.back() == '/')
 	{
-		fprintf(stderr, "orvane-publish: output \"%s\" names a directory, not a file\n", path.c_str());
+		fprintf(stderr, "%s: output \"%s\" names a directory, not a file\n", ProgramName.c_str(), path.c_str());
 		return false;
 	}
 	// A fixed short name: the target's own name plus a suffix could exceed the name length limit.
-	const std::string pattern = directoryOf(path) + "/.orvane-publish-XXXXXX";
+	const std::string pattern = directoryOf(path) + "/." + ProgramName + "-XXXXXX";
 	if (pattern.size() >= sizeof(TempPath))
 	{
-		fprintf(stderr, "orvane-publish: output path \"%s\" is too long\n", path.c_str());
+		fprintf(stderr, "%s: output path \"%s\" is too long\n", ProgramName.c_str(), path.c_str());
 		return false;
 	}
 	installCleanupHandlers();
@@ -69,7 +69,7 @@ bool COrvOutputFile::create(const std::string& path)
 	Fd = mkostemp(TempPath, O_CLOEXEC);
 	if (Fd < 0)
 	{
-		fprintf(stderr, "orvane-publish: cannot write output \"%s\": %s\n", path.c_str(), strerror(errno));
+		fprintf(stderr, "%s: cannot write output \"%s\": %s\n", ProgramName.c_str(), path.c_str(), strerror(errno));
 		return false;
 	}
 	TempPathSet = 1;
@@ -114,7 +114,7 @@ bool COrvOutputFile::commit(mode_t mode)
 
 bool COrvOutputFile::fail(const char* what)
 {
-	fprintf(stderr, "orvane-publish: %s \"%s\": %s\n", what, Path.c_str(), strerror(errno));
+	fprintf(stderr, "%s: %s \"%s\": %s\n", ProgramName.c_str(), what, Path.c_str(), strerror(errno));
 	abandon();
 	return false;
 }

@@ -12,6 +12,8 @@ class COrvOutputFile
 {
 public:
 	COrvOutputFile() = default;
+	//! The program named in messages and in the temporary file's name.
+	explicit COrvOutputFile(const std::string& programName) : ProgramName(programName) {}
 	//! Removes the temporary file unless it was committed.
 	~COrvOutputFile();
 	COrvOutputFile(const COrvOutputFile&) = delete;
@@ -29,6 +31,7 @@ private:
 
 	int Fd = -1;
 	std::string Path;
+	std::string ProgramName = "orvane-publish";
 	bool Pending = false;
 };
 

@@ -119,7 +119,7 @@ bool writeDocument(const std::string& output, const CVindelSerializer* document)
 		fprintf(stderr, "orvane-pack: cannot write into \"%s\": %s\n", directory.c_str(), strerror(errno));
 		return false;
 	}
-	COrvOutputFile file;
+	COrvOutputFile file("orvane-pack");
 	return file.create(output) && file.write(document->getData(), document->getSize()) && file.commit(0644);
 }
 
