@@ -147,10 +147,16 @@ void orvGetSceneNodeProperty(IScriptEngine* engine)
 {
 	CScriptArguments arguments(engine);
 	if (arguments.count() != 2)
-		return arguments.log("Could get property, wrong amount of parameters.");
+	{
+		arguments.log("Could get property, wrong amount of parameters.");
+		return engine->setReturnValueBool(false);
+	}
 	scene::ISceneNode* node = getValidSceneNode(engine, arguments, 0);
 	if (!node)
-		return arguments.log("Could not get property, provided scene node is invalid.");
+	{
+		arguments.log("Could not get property, provided scene node is invalid.");
+		return engine->setReturnValueBool(false);
+	}
 	io::IAttributes* attributes = createNodeAttributes(engine, node);
 	if (!attributes)
 		return engine->setReturnValueBool(false);

@@ -206,10 +206,13 @@ TEST_F(ScriptSceneNodes, WrongCountsAndInvalidNodesGiveTheirMessagesAndNoResult)
 	};
 	for (const auto& c : cases)
 	{
-		const std::string result = describe(c.first);
-		// The child count answers 0 after its errors; everything else answers nothing.
-		const bool counts = std::string(c.first).find("ChildCount") != std::string::npos;
-		EXPECT_EQ(result, counts ? "number 0" : "undefined undefined") << c.first;
+		const std::string call = c.first;
+		// The child count answers 0 after its errors, the property getter false; the rest nothing.
+		const std::string expected = call.find("ChildCount") != std::string::npos ? "number 0"
+		                             : call.find("GetSceneNodeProperty") != std::string::npos
+		                                 ? "boolean false"
+		                                 : "undefined undefined";
+		EXPECT_EQ(describe(call), expected) << call;
 		EXPECT_EQ(takeLog(), std::vector<std::string>{c.second}) << c.first;
 	}
 	EXPECT_EQ(node("box")->getParent(), scene()->getRootSceneNode());
@@ -571,7 +574,7 @@ TEST_F(ScriptSceneNodes, TheActiveCameraChangesAtOnceAndOnlyToCameras)
 	// Without an active camera the answer is an object every node function refuses.
 	scene()->setActiveCamera(nullptr);
 	EXPECT_EQ(describe("typeof orvGetActiveCamera()"), "string object");
-	EXPECT_EQ(describe("orvGetSceneNodeProperty(orvGetActiveCamera(), 'Name')"), "undefined undefined");
+	EXPECT_EQ(describe("orvGetSceneNodeProperty(orvGetActiveCamera(), 'Name')"), "boolean false");
 	EXPECT_EQ(takeLog(), std::vector<std::string>{"Could not get property, provided scene node is invalid."});
 }
 
