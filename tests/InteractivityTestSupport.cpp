@@ -1,0 +1,345 @@
+#include "tests/InteractivityTestSupport.h"
+
+#include <sqlite3.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace irr;
+
+namespace
+{
+const int WIDTH = 640;
+const int HEIGHT = 480;
+const int POLL_US = 20000;
+
+long long nowMs()
+{
+	timespec ts;
+	clock_gettime(CLOCK_MONOTONIC, &ts);
+	return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+int channel(u32 colour, int shift)
+{
+	return int((colour >> shift) & 0xFF);
+}
+
+//! The test's environment with the given variables replaced.
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& replaced)
+{
+	std::vector<std::string> variables;
+	for (char** e = environ; *e; ++e)
+	{
+		bool keep = true;
+		for (const auto& variable : replaced)
+			if (strncmp(*e, (variable.first + "=").c_str(), variable.first.size() + 1) == 0)
+				keep = false;
+		if (keep)
+			variables.push_back(*e);
+	}
+	for (const auto& variable : replaced)
+		variables.push_back(variable.first + "=" + variable.second);
+	return variables;
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& texts)
+{
+	std::vector<char*> result;
+	for (const std::string& text : texts)
+		result.push_back(const_cast<char*>(text.c_str()));
+	result.push_back(nullptr);
+	return result;
+}
+
+//! Starts the program with its output appended to outputPath; its pid, or -1.
+int spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+          const std::string& outputPath)
+{
+	std::vector<char*> argv = pointers(arguments);
+	std::vector<char*> envp = pointers(environment);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+	posix_spawn_file_actions_adddup2(&actions, 1, 2);
+	pid_t pid = -1;
+	const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+	posix_spawn_file_actions_destroy(&actions);
+	return spawned == 0 ? int(pid) : -1;
+}
+
+int waitFor(int pid, int timeoutMs)
+{
+	const long long deadline = nowMs() + timeoutMs;
+	while (true)
+	{
+		int status = 0;
+		const int done = waitpid(pid, &status, WNOHANG);
+		if (done == pid)
+			return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+		if (done < 0 || nowMs() > deadline)
+			return -1;
+		usleep(10000);
+	}
+}
+} // namespace
+
+u32 CWindowPicture::colourAt(const SPixel& pixel) const
+{
+	if (pixel.X < 0 || pixel.Y < 0 || pixel.X >= Width || pixel.Y >= Height)
+		return 0;
+	return Colours[size_t(pixel.Y) * size_t(Width) + size_t(pixel.X)];
+}
+
+bool CWindowPicture::near(const SPixel& pixel, u32 colour, int tolerance) const
+{
+	if (Colours.empty())
+		return false;
+	const u32 actual = colourAt(pixel);
+	for (int shift : {0, 8, 16})
+		if (abs(channel(actual, shift) - channel(colour, shift)) > tolerance)
+			return false;
+	return true;
+}
+
+CPlayerProcess::CPlayerProcess(const std::string& program, const std::string& display,
+                               const std::string& dataHome, const std::string& logPath)
+    : LogPath(logPath)
+{
+	Pid = spawn({program}, environmentWith({{"DISPLAY", display}, {"XDG_DATA_HOME", dataHome}}), logPath);
+}
+
+CPlayerProcess::~CPlayerProcess()
+{
+	if (Pid > 0)
+	{
+		kill(Pid, SIGKILL);
+		waitpid(Pid, nullptr, 0);
+	}
+}
+
+int CPlayerProcess::wait(int timeoutMs)
+{
+	if (Pid <= 0)
+		return -1;
+	const int code = waitFor(Pid, timeoutMs);
+	if (code == -1)
+		return -1;
+	Pid = -1;
+	return code < 0 ? -1 : code;
+}
+
+std::string CPlayerProcess::log() const
+{
+	std::string text = "\nplayer output:\n";
+	if (FILE* file = fopen(LogPath.c_str(), "rb"))
+	{
+		char buffer[4096];
+		size_t got;
+		while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+			text.append(buffer, got);
+		fclose(file);
+	}
+	return text;
+}
+
+CPlayerWindow::CPlayerWindow(const std::string& display)
+{
+	// The server may refuse a connection opened at once after it started.
+	for (int attempt = 0; attempt < 50 && !Connection; ++attempt)
+	{
+		Connection = XOpenDisplay(display.c_str());
+		if (!Connection)
+			usleep(POLL_US);
+	}
+	PreviousHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+CPlayerWindow::~CPlayerWindow()
+{
+	XSetErrorHandler(PreviousHandler);
+	if (Connection)
+		XCloseDisplay(Connection);
+}
+
+Window CPlayerWindow::findWindow(Window parent) const
+{
+	Window root, parentOut;
+	Window* children = nullptr;
+	unsigned count = 0;
+	if (!XQueryTree(Connection, parent, &root, &parentOut, &children, &count))
+		return 0;
+	Window found = 0;
+	for (unsigned i = 0; i < count && !found; ++i)
+	{
+		XWindowAttributes attributes;
+		if (XGetWindowAttributes(Connection, children[i], &attributes) &&
+		    attributes.map_state == IsViewable && attributes.width == WIDTH && attributes.height == HEIGHT)
+			found = children[i];
+		else
+			found = findWindow(children[i]);
+	}
+	if (children)
+		XFree(children);
+	return found;
+}
+
+bool CPlayerWindow::takePicture()
+{
+	const Window window = findWindow(DefaultRootWindow(Connection));
+	if (!window)
+		return false;
+	Window focused = 0;
+	int revert = 0;
+	XGetInputFocus(Connection, &focused, &revert);
+	// Only a change of focus: setting it again would tell the window it lost and regained it.
+	if (focused != window)
+		XSetInputFocus(Connection, window, RevertToParent, CurrentTime);
+	XImage* image = XGetImage(Connection, window, 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+	XSync(Connection, False);
+	if (!image)
+		return false;
+	Id = window;
+	Picture.Width = WIDTH;
+	Picture.Height = HEIGHT;
+	Picture.Colours.resize(size_t(WIDTH) * HEIGHT);
+	for (int y = 0; y < HEIGHT; ++y)
+		for (int x = 0; x < WIDTH; ++x)
+			Picture.Colours[size_t(y) * WIDTH + size_t(x)] = u32(XGetPixel(image, x, y)) & 0xFFFFFF;
+	XDestroyImage(image);
+	return true;
+}
+
+bool CPlayerWindow::waitForPicture(const std::function<bool(const CWindowPicture&)>& check, int timeoutMs)
+{
+	if (!Connection)
+		return false;
+	const long long deadline = nowMs() + timeoutMs;
+	do
+	{
+		if (takePicture() && check(Picture))
+			return true;
+		usleep(POLL_US);
+	} while (nowMs() < deadline);
+	return false;
+}
+
+bool CPlayerWindow::moveTo(int x, int y)
+{
+	if (!Connection || !Id)
+		return false;
+	XMoveWindow(Connection, Id, x, y);
+	XSync(Connection, False);
+	const long long deadline = nowMs() + 5000;
+	do
+	{
+		int rootX = -1, rootY = -1;
+		Window child;
+		if (XTranslateCoordinates(Connection, Id, DefaultRootWindow(Connection), 0, 0, &rootX, &rootY,
+		                          &child) &&
+		    rootX == x && rootY == y)
+			return true;
+		usleep(POLL_US);
+	} while (nowMs() < deadline);
+	return false;
+}
+
+void CPlayerWindow::close()
+{
+	if (!Connection || !Id)
+		return;
+	XEvent event = {};
+	event.xclient.type = ClientMessage;
+	event.xclient.window = Id;
+	event.xclient.message_type = XInternAtom(Connection, "WM_PROTOCOLS", False);
+	event.xclient.format = 32;
+	event.xclient.data.l[0] = long(XInternAtom(Connection, "WM_DELETE_WINDOW", False));
+	event.xclient.data.l[1] = CurrentTime;
+	XSendEvent(Connection, Id, False, NoEventMask, &event);
+	XFlush(Connection);
+}
+
+std::string CPlayerWindow::describe(const std::vector<SPixel>& pixels) const
+{
+	if (Picture.Colours.empty())
+		return "no picture of a 640 by 480 window was taken";
+	std::string text = "last picture:";
+	for (const SPixel& pixel : pixels)
+	{
+		char part[64];
+		snprintf(part, sizeof(part), " (%d, %d) #%06x", pixel.X, pixel.Y, unsigned(Picture.colourAt(pixel)));
+		text += part;
+	}
+	return text;
+}
+
+int runXdotool(const std::string& display, const std::vector<std::string>& arguments)
+{
+	std::vector<std::string> command = {"/usr/bin/xdotool"};
+	command.insert(command.end(), arguments.begin(), arguments.end());
+	const int pid = spawn(command, environmentWith({{"DISPLAY", display}}), "/dev/null");
+	if (pid <= 0)
+		return -1;
+	const int code = waitFor(pid, 10000);
+	if (code == -1)
+	{
+		kill(pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+	}
+	return code;
+}
+
+bool readStoredValue(const std::string& path, const char* keyPath, const char* valueName, SStoredValue* value)
+{
+	if (access(path.c_str(), F_OK) != 0)
+		return false;
+	sqlite3* database = nullptr;
+	bool found = false;
+	if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+	{
+		// The player may be writing at this moment.
+		sqlite3_busy_timeout(database, 5000);
+		sqlite3_stmt* statement = nullptr;
+		if (sqlite3_prepare_v2(database,
+		                       "SELECT kind, value FROM store_values WHERE key_path = ?1 AND value_name = ?2",
+		                       -1, &statement, nullptr) == SQLITE_OK)
+		{
+			sqlite3_bind_text(statement, 1, keyPath, -1, SQLITE_TRANSIENT);
+			sqlite3_bind_text(statement, 2, valueName, -1, SQLITE_TRANSIENT);
+			if (sqlite3_step(statement) == SQLITE_ROW)
+			{
+				found = true;
+				value->Kind = sqlite3_column_int(statement, 0);
+				const void* bytes = sqlite3_column_blob(statement, 1);
+				const int length = sqlite3_column_bytes(statement, 1);
+				value->Text = bytes ? std::string(static_cast<const char*>(bytes), size_t(length)) : "";
+			}
+		}
+		sqlite3_finalize(statement);
+	}
+	sqlite3_close(database);
+	return found;
+}
+
+bool waitForStoredValue(const std::string& path, const char* keyPath, const char* valueName,
+                        SStoredValue* value, int timeoutMs)
+{
+	const long long deadline = nowMs() + timeoutMs;
+	do
+	{
+		if (readStoredValue(path, keyPath, valueName, value))
+			return true;
+		usleep(POLL_US * 5);
+	} while (nowMs() < deadline);
+	return false;
+}

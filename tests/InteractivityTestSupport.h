@@ -1,0 +1,99 @@
+#ifndef INTERACTIVITY_TEST_SUPPORT_H_INCLUDED
+#define INTERACTIVITY_TEST_SUPPORT_H_INCLUDED
+
+#include <irrTypes.h>
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+//! A point in window pixels.
+struct SPixel
+{
+	int X;
+	int Y;
+};
+
+//! The colours of a whole window at one moment, as 0xRRGGBB.
+class CWindowPicture
+{
+public:
+	int Width = 0;
+	int Height = 0;
+	std::vector<irr::u32> Colours;
+
+	//! 0 outside the picture.
+	irr::u32 colourAt(const SPixel& pixel) const;
+	//! Every channel within tolerance of colour's.
+	bool near(const SPixel& pixel, irr::u32 colour, int tolerance = 8) const;
+};
+
+//! The published program under test: started with its own display and data folder, its standard
+//! output and error appended to a log file; killed if still running when the object goes.
+class CPlayerProcess
+{
+public:
+	CPlayerProcess(const std::string& program, const std::string& display, const std::string& dataHome,
+	               const std::string& logPath);
+	~CPlayerProcess();
+	bool started() const { return Pid > 0; }
+	//! Waits up to timeoutMs; the exit code, or -1 when it did not end (or ended by a signal).
+	int wait(int timeoutMs);
+	//! What the program wrote so far, for failure messages.
+	std::string log() const;
+
+private:
+	int Pid = -1;
+	std::string LogPath;
+};
+
+//! The player's 640 by 480 window on a private X server, found anew on every look, because failed
+//! driver attempts open and close windows of that size first. X errors of windows that vanish are
+//! ignored while the object lives.
+class CPlayerWindow
+{
+public:
+	explicit CPlayerWindow(const std::string& display);
+	~CPlayerWindow();
+	bool connected() const { return Connection != nullptr; }
+	//! Gives the window the focus (without which the player draws nothing) and takes pictures until
+	//! one satisfies check or timeoutMs have passed; true when one did.
+	bool waitForPicture(const std::function<bool(const CWindowPicture&)>& check, int timeoutMs);
+	//! The window of the last picture.
+	Window id() const { return Id; }
+	//! Moves the window (no window manager runs); true once the server places it there.
+	bool moveTo(int x, int y);
+	//! Asks the window to close as a window manager's close button does.
+	void close();
+	//! The last picture's colours at the pixels.
+	std::string describe(const std::vector<SPixel>& pixels) const;
+
+private:
+	Window findWindow(Window parent) const;
+	bool takePicture();
+
+	Display* Connection = nullptr;
+	XErrorHandler PreviousHandler = nullptr;
+	Window Id = 0;
+	CWindowPicture Picture;
+};
+
+//! Runs xdotool with the arguments on the display; its exit code, -1 when it did not end in 10 s.
+int runXdotool(const std::string& display, const std::vector<std::string>& arguments);
+
+//! A value of the per-user store as its SQLite file holds it.
+struct SStoredValue
+{
+	int Kind = 0;
+	std::string Text;
+};
+
+//! Reads one value straight from the store's file; false when the file or the value is missing.
+bool readStoredValue(const std::string& path, const char* keyPath, const char* valueName,
+                     SStoredValue* value);
+//! Reads until the value is there or timeoutMs have passed.
+bool waitForStoredValue(const std::string& path, const char* keyPath, const char* valueName,
+                        SStoredValue* value, int timeoutMs);
+
+#endif
