@@ -510,17 +510,24 @@ s32 CPlayer::findInitializedScene(CVindelScene* scene) const
 	return -1;
 }
 
-void CPlayer::switchToScene(const c8* name)
+CVindelScene* CPlayer::findNamedSceneOrReport(const c8* name)
 {
 	if (!name)
-		return;
+		return nullptr;
 	CVindelScene* scene = findSceneByName(name);
 	if (!scene)
 	{
 		const core::stringw line = core::stringw(L"The scene does not exist: ") + core::stringw(name);
 		addConsoleLine(line.c_str(), false);
-		return;
 	}
+	return scene;
+}
+
+void CPlayer::switchToScene(const c8* name)
+{
+	CVindelScene* scene = findNamedSceneOrReport(name);
+	if (!scene)
+		return;
 	switchToScene(scene);
 }
 
@@ -672,15 +679,9 @@ void CPlayer::setCursorHidden(bool hidden)
 
 void CPlayer::reloadScene(const c8* name)
 {
-	if (!name)
-		return;
-	CVindelScene* scene = findSceneByName(name);
+	CVindelScene* scene = findNamedSceneOrReport(name);
 	if (!scene)
-	{
-		const core::stringw line = core::stringw(L"The scene does not exist: ") + core::stringw(name);
-		addConsoleLine(line.c_str(), false);
 		return;
-	}
 	io::IReadFile* archive = openArchive();
 	if (!archive)
 		return;

@@ -167,6 +167,8 @@ private:
 	bool shouldHideCursorFor(irr::scene::ICameraSceneNode* camera, bool includeStockAnimator) const;
 	void setCursorHidden(bool hidden);
 	CVindelScene* findSceneByName(const irr::c8* name) const;
+	//! The first scene of that name; a console line names a missing one.
+	CVindelScene* findNamedSceneOrReport(const irr::c8* name);
 	irr::s32 findInitializedScene(CVindelScene* scene) const;
 
 	void updateVideoStreams();
