@@ -1,5 +1,7 @@
 #include "engine/CVindelSceneContext.h"
 
+#include "engine/VindelNodeOperations.h"
+
 #include <ISceneManager.h>
 #include <ISceneNode.h>
 #include <ISceneNodeAnimator.h>
@@ -119,6 +121,7 @@ void CVindelSceneContext::detach()
 		return;
 	}
 	DetachRequested = false;
+	applyParentChanges();
 	processDeletionQueue(true);
 	releaseNodes(OverlayNodes);
 	releaseNodes(PreRenderNodes);
@@ -197,9 +200,43 @@ void CVindelSceneContext::beginDispatch()
 void CVindelSceneContext::endDispatch()
 {
 	--DispatchDepth;
+	if (DispatchDepth == 0)
+		applyParentChanges();
 	if (DispatchDepth == 0 && DetachRequested)
 		detach();
 	drop();
+}
+
+void CVindelSceneContext::setParentWhenSafe(scene::ISceneNode* node, scene::ISceneNode* parent)
+{
+	if (!node || !parent)
+		return;
+	if (DispatchDepth == 0)
+	{
+		node->setParent(parent);
+		return;
+	}
+	// The engine walks child lists while it animates: a move now would free the entry it stands on.
+	node->grab();
+	parent->grab();
+	SParentChange change = {node, parent};
+	ParentChanges.push_back(change);
+}
+
+void CVindelSceneContext::applyParentChanges()
+{
+	core::array<SParentChange> changes(ParentChanges);
+	ParentChanges.clear();
+	scene::ISceneNode* root = SceneManager ? SceneManager->getRootSceneNode() : nullptr;
+	for (u32 i = 0; i < changes.size(); ++i)
+	{
+		// A node deleted or moved into a cycle meanwhile stays where it is.
+		if (root && isNodeInTree(root, changes[i].Node) && isNodeInTree(root, changes[i].Parent) &&
+			!isNodeInTree(changes[i].Node, changes[i].Parent))
+			changes[i].Node->setParent(changes[i].Parent);
+		changes[i].Node->drop();
+		changes[i].Parent->drop();
+	}
 }
 
 void CVindelSceneContext::clearScene()

@@ -99,6 +99,12 @@ public:
 	bool isEventAnimatorRegistered(irr::scene::ISceneNodeAnimator* animator) const;
 	irr::u32 getEventAnimatorCount() const { return EventAnimators.size(); }
 
+	//! Moves a node under a new parent now, or, while the scene is drawn or handed an event, once
+
+	//! that is over (the engine walks child lists meanwhile).
+
+	void setParentWhenSafe(irr::scene::ISceneNode* node, irr::scene::ISceneNode* parent);
+
 	//! Queues a node for deletion once delayMs of virtual time have passed; the entry grabs the node.
 	void addToDeletionQueue(irr::scene::ISceneNode* node, irr::u32 delayMs);
 	//! Processes the entries whose due time has passed (all of them when force is set).
@@ -140,6 +146,7 @@ private:
 	void removeSubtreeFromWorld(irr::scene::ISceneNode* node);
 	void beginDispatch();
 	void endDispatch();
+	void applyParentChanges();
 
 	struct SDeletionEntry
 	{
@@ -168,6 +175,13 @@ private:
 	//! Drawing passes and event walks in progress; a detach asked for meanwhile waits for them.
 	irr::u32 DispatchDepth = 0;
 	bool DetachRequested = false;
+	struct SParentChange
+	{
+		irr::scene::ISceneNode* Node;
+		irr::scene::ISceneNode* Parent;
+	};
+	//! Parent changes asked for while the tree was walked, applied once the walk is over.
+	irr::core::array<SParentChange> ParentChanges;
 	irr::core::array<SDeletionEntry> DeletionQueue;
 	irr::core::array<irr::scene::ISceneNode*> OverlayNodes;
 	irr::core::array<irr::scene::ISceneNode*> PreRenderNodes;

@@ -96,7 +96,10 @@ void orvSetSceneNodeParent(IScriptEngine* engine)
 	// A node moved below itself would leave the tree as a cycle nobody can reach or release.
 	if (!node || !parent || isNodeInTree(node, parent))
 		return arguments.log("Could not change parent, provided scene node is invalid.");
-	node->setParent(parent);
+	if (CVindelSceneContext* context = CVindelSceneContext::get(node->getSceneManager()))
+		context->setParentWhenSafe(node, parent);
+	else
+		node->setParent(parent);
 }
 
 void orvRemoveSceneNode(IScriptEngine* engine)

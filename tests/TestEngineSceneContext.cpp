@@ -507,3 +507,41 @@ TEST_F(EngineSceneContext, PreRenderNodesDrawTheSceneAgainWithCallbacksAfterTheC
 	for (scene::ISceneNode* node : std::initializer_list<scene::ISceneNode*>{camera, solid, water})
 		node->drop();
 }
+
+namespace
+{
+//! Moves its own node under another while the scene animates, as a script may.
+class CReparentingBehaviour : public scene::ISceneNodeAnimator
+{
+public:
+	CReparentingBehaviour(CVindelSceneContext* context, scene::ISceneNode* newParent)
+		: Context(context), NewParent(newParent)
+	{
+	}
+	void animateNode(scene::ISceneNode* node, u32) override
+	{
+		Context->setParentWhenSafe(node, NewParent);
+		ParentDuringWalk = node->getParent();
+	}
+	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override { return nullptr; }
+	CVindelSceneContext* Context;
+	scene::ISceneNode* NewParent;
+	scene::ISceneNode* ParentDuringWalk = nullptr;
+};
+} // namespace
+
+TEST_F(EngineSceneContext, ParentChangesDuringDrawingWaitUntilTheWalkIsOver)
+{
+	scene::ISceneNode* root = Smgr->getRootSceneNode();
+	scene::ISceneNode* moved = Smgr->addEmptySceneNode(root);
+	scene::ISceneNode* target = Smgr->addEmptySceneNode(root);
+	CReparentingBehaviour* behaviour = new CReparentingBehaviour(Context, target);
+	moved->addAnimator(behaviour);
+	behaviour->drop();
+	Context->drawAll();
+	EXPECT_EQ(behaviour->ParentDuringWalk, root);
+	EXPECT_EQ(moved->getParent(), target);
+	// Outside a walk the move happens at once.
+	Context->setParentWhenSafe(moved, root);
+	EXPECT_EQ(moved->getParent(), root);
+}
