@@ -118,6 +118,7 @@ int main()
 		return 1;
 	device->getLogger()->setLogLevel(ELL_WARNING);
 	BenchNode = device->getSceneManager()->addEmptySceneNode();
+	BenchNode->setID(7);
 	CSpidermonkeyScriptEngine* engine = new CSpidermonkeyScriptEngine(device, nullptr, true, false);
 	if (!engine->isReady())
 		return 1;
@@ -135,6 +136,7 @@ int main()
 	const double bareTypicalNs = timeScriptLoop(engine, "bareTypical(node, x, 2, 3.25)", loop);
 	const double engineEmptyNs = timeScriptLoop(engine, "engineEmpty()", loop);
 	const double engineTypicalNs = timeScriptLoop(engine, "engineTypical(node, x, 2, 3.25)", loop);
+	const double findByIdNs = timeScriptLoop(engine, "orvGetSceneNodeFromId(7)", loop);
 
 	printf("One native call from script (median of %d rounds of %d calls, empty loop subtracted)\n", ROUNDS,
 	       NATIVE_CALLS);
@@ -142,6 +144,7 @@ int main()
 	printRow("bare SpiderMonkey: typical work by hand", bareTypicalNs, bareEmptyNs);
 	printRow("engine dispatcher: empty handler", engineEmptyNs, bareEmptyNs);
 	printRow("engine dispatcher: typical native (node, 3 numbers)", engineTypicalNs, bareEmptyNs);
+	printRow("engine: orvGetSceneNodeFromId on a small scene", findByIdNs, bareEmptyNs);
 
 	engine->executeCode(FRAME_EVENTS_PRELUDE, "bench");
 	engine->executeCode(
