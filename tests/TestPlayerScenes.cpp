@@ -22,7 +22,7 @@ using namespace irr;
 
 namespace
 {
-struct SSceneSpec
+struct SSceneDescription
 {
 	const c8* Name;
 	u32 Background;
@@ -31,19 +31,19 @@ struct SSceneSpec
 	f32 Gravity;
 };
 
-std::vector<u8> writeDocument(const std::vector<SSceneSpec>& scenes, s32 startIndex)
+std::vector<u8> writeDocument(const std::vector<SSceneDescription>& scenes, s32 startIndex)
 {
 	CVindelSerializer writer;
 	vindeltest::beginDocument(writer);
-	for (const SSceneSpec& spec : scenes)
+	for (const SSceneDescription& description : scenes)
 	{
-		vindeltest::beginScene(writer, 0, spec.Name, spec.Background);
+		vindeltest::beginScene(writer, 0, description.Name, description.Background);
 		writer.beginChunk(EVCT_SCENE_DEFAULT_CAMERA);
-		writer.writeVector3(spec.CameraPosition);
-		writer.writeVector3(spec.CameraTarget);
+		writer.writeVector3(description.CameraPosition);
+		writer.writeVector3(description.CameraTarget);
 		writer.endChunk();
 		writer.beginChunk(EVCT_SCENE_GRAVITY);
-		writer.writeF32(spec.Gravity);
+		writer.writeF32(description.Gravity);
 		writer.endChunk();
 		writer.endChunk();
 	}
@@ -99,7 +99,7 @@ protected:
 
 	CVindelScene* scene(s32 i) const { return Player->getDocument()->getScene(i); }
 
-	const std::vector<SSceneSpec> ThreeScenes = {
+	const std::vector<SSceneDescription> ThreeScenes = {
 		{"First", 0xFF800000, core::vector3df(1, 2, 3), core::vector3df(1, 2, 50), 9.f},
 		{"Second", 0xFF008000, core::vector3df(-5, 0, 0), core::vector3df(0, 0, 0), 3.f},
 		{"Third", 0xFF000080, core::vector3df(0, 10, 0), core::vector3df(0, 0, 10), 1.f}};
