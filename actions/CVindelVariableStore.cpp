@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "actions/CVindelVariable.h"
-#include "actions/VindelSpecialVariables.h"
+#include "actions/VindelPropertyVariables.h"
 #include "platform/COrvPersistentStore.h"
 #include "platform/IOrvSoundEngine.h"
 
@@ -62,14 +62,14 @@ IOrvVariable* CVindelVariableStore::findStored(const c8* name) const
 	return nullptr;
 }
 
-IOrvVariable* CVindelVariableStore::createSpecial(const c8* name, scene::ISceneManager* currentScene) const
+IOrvVariable* CVindelVariableStore::createPropertyVariable(const c8* name, scene::ISceneManager* currentScene) const
 {
-	SVindelSpecialVariableTarget target;
-	if (!resolveSpecialVariableName(name, currentScene, target))
+	SVindelPropertyVariableTarget target;
+	if (!resolvePropertyVariableName(name, currentScene, target))
 		return nullptr;
 	CVindelVariable* variable = new CVindelVariable();
 	variable->setName(name);
-	readSpecialVariable(target, SoundEngine, variable);
+	readPropertyVariable(target, SoundEngine, variable);
 	return variable;
 }
 
@@ -83,7 +83,7 @@ IOrvVariable* CVindelVariableStore::getVariable(const c8* name, bool create,
 		stored->grab();
 		return stored;
 	}
-	if (IOrvVariable* special = createSpecial(name, currentScene))
+	if (IOrvVariable* special = createPropertyVariable(name, currentScene))
 		return special;
 	if (!create)
 		return nullptr;
@@ -98,9 +98,9 @@ void CVindelVariableStore::onVariableChanged(IOrvVariable* variable, scene::ISce
 {
 	if (!variable)
 		return;
-	SVindelSpecialVariableTarget target;
-	if (resolveSpecialVariableName(variable->getName(), currentScene, target))
-		writeSpecialVariable(target, SoundEngine, variable);
+	SVindelPropertyVariableTarget target;
+	if (resolvePropertyVariableName(variable->getName(), currentScene, target))
+		writePropertyVariable(target, SoundEngine, variable);
 }
 
 bool CVindelVariableStore::loadVariable(IOrvVariable* variable)

@@ -49,7 +49,7 @@ public:
 
 private:
 	IOrvVariable* findStored(const irr::c8* name) const;
-	IOrvVariable* createSpecial(const irr::c8* name, irr::scene::ISceneManager* currentScene) const;
+	IOrvVariable* createPropertyVariable(const irr::c8* name, irr::scene::ISceneManager* currentScene) const;
 	bool loadVariable(IOrvVariable* variable);
 
 	IOrvSoundEngine* SoundEngine;

@@ -153,10 +153,10 @@ TEST_F(ScriptEngine, ErrorsAreLoggedAsFileLineAndMessage)
 
 TEST_F(ScriptEngine, LongErrorLinesAreCutAndRunawayRecursionIsAnError)
 {
-	EXPECT_FALSE(Engine->executeCode("throw 'x'.repeat(5000);", "long.js"));
+	EXPECT_FALSE(Engine->executeCode("throw 'too long '.repeat(1000);", "long.js"));
 	ASSERT_EQ(Log.Lines.size(), 1u);
 	EXPECT_EQ(Log.Lines[0].size(), 2047u);
-	EXPECT_EQ(Log.Lines[0].rfind("long.js:1:uncaught exception: xxx", 0), 0u);
+	EXPECT_EQ(Log.Lines[0].rfind("long.js:1:uncaught exception: too long too long ", 0), 0u);
 
 	Log.Lines.clear();
 	EXPECT_FALSE(Engine->executeCode("function down(n) { return down(n + 1) + 1; }\ndown(0);", "deep.js"));

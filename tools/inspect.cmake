@@ -1,7 +1,7 @@
 # orvane-inspect: prints what a document or a published program holds and what of it is broken.
 add_executable(orvane-inspect
   ${CMAKE_CURRENT_LIST_DIR}/orvane_inspect_main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CVindelInspector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CVindelDocumentReport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CVindelActionListScanner.cpp)
 target_link_libraries(orvane-inspect PRIVATE orvane)
 target_compile_options(orvane-inspect PRIVATE -Wall -Wextra -Wno-unused-parameter)

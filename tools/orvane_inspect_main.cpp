@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "tools/CVindelInspector.h"
+#include "tools/CVindelDocumentReport.h"
 
 using namespace irr;
 
@@ -16,9 +16,9 @@ int main(int argc, char** argv)
 	if (argc != 2)
 	{
 		std::fprintf(stderr, "usage: orvane-inspect <document or published program>\n");
-		return CVindelInspector::RESULT_NOT_A_DOCUMENT;
+		return CVindelDocumentReport::RESULT_NOT_A_DOCUMENT;
 	}
-	CVindelInspector inspector(stdout);
+	CVindelDocumentReport inspector(stdout);
 	SIrrlichtCreationParameters parameters;
 	parameters.DriverType = video::EDT_NULL;
 	parameters.EventReceiver = &inspector;
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
 	if (!device)
 	{
 		std::fprintf(stderr, "orvane-inspect: the engine could not start\n");
-		return CVindelInspector::RESULT_NOT_A_DOCUMENT;
+		return CVindelDocumentReport::RESULT_NOT_A_DOCUMENT;
 	}
 	const s32 result = inspector.inspectFile(device, argv[1]);
 	device->drop();

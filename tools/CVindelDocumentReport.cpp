@@ -1,4 +1,4 @@
-#include "tools/CVindelInspector.h"
+#include "tools/CVindelDocumentReport.h"
 
 #include <irrlicht.h>
 
@@ -66,19 +66,19 @@ long vertexSize(u16 tag)
 }
 } // namespace
 
-CVindelInspector::CVindelInspector(std::FILE* out)
+CVindelDocumentReport::CVindelDocumentReport(std::FILE* out)
     : Out(out), Device(nullptr), Reader(nullptr), Indent(0), ChunkDepth(0), ReportedBroken(0),
       HasDocumentChunk(false), StartSceneIndex(-1)
 {
 }
 
-CVindelInspector::~CVindelInspector()
+CVindelDocumentReport::~CVindelDocumentReport()
 {
 	if (Reader)
 		Reader->drop();
 }
 
-bool CVindelInspector::OnEvent(const SEvent& event)
+bool CVindelDocumentReport::OnEvent(const SEvent& event)
 {
 	if (event.EventType != EET_LOG_TEXT_EVENT)
 		return false;
@@ -88,7 +88,7 @@ bool CVindelInspector::OnEvent(const SEvent& event)
 	return true;
 }
 
-void CVindelInspector::line(const c8* format, ...)
+void CVindelDocumentReport::line(const c8* format, ...)
 {
 	for (u32 i = 0; i < Indent && i < MAX_INDENT; ++i)
 		std::fputs("  ", Out);
@@ -99,14 +99,14 @@ void CVindelInspector::line(const c8* format, ...)
 	std::fputc('\n', Out);
 }
 
-void CVindelInspector::flushLog()
+void CVindelDocumentReport::flushLog()
 {
 	for (u32 i = 0; i < PendingLog.size(); ++i)
 		line("! reader: %s", PendingLog[i].c_str());
 	PendingLog.clear();
 }
 
-core::stringc CVindelInspector::quote(const core::stringc& text)
+core::stringc CVindelDocumentReport::quote(const core::stringc& text)
 {
 	core::stringc quoted = "\"";
 	for (u32 i = 0; i < text.size() && i < MAX_QUOTED_LENGTH; ++i)
@@ -127,7 +127,7 @@ core::stringc CVindelInspector::quote(const core::stringc& text)
 	return quoted;
 }
 
-core::stringc CVindelInspector::typeCode(u32 type)
+core::stringc CVindelDocumentReport::typeCode(u32 type)
 {
 	core::stringc code;
 	for (u32 i = 0; i < 4; ++i)
@@ -135,7 +135,7 @@ core::stringc CVindelInspector::typeCode(u32 type)
 	return quote(code);
 }
 
-s32 CVindelInspector::inspectFile(IrrlichtDevice* device, const io::path& fileName)
+s32 CVindelDocumentReport::inspectFile(IrrlichtDevice* device, const io::path& fileName)
 {
 	Device = device;
 	io::IReadFile* file = device ? device->getFileSystem()->createAndOpenFile(fileName) : nullptr;
@@ -156,7 +156,7 @@ s32 CVindelInspector::inspectFile(IrrlichtDevice* device, const io::path& fileNa
 	return result;
 }
 
-io::IReadFile* CVindelInspector::openArchive(io::IReadFile* file)
+io::IReadFile* CVindelDocumentReport::openArchive(io::IReadFile* file)
 {
 	c8 magic[4] = {0, 0, 0, 0};
 	file->seek(0);
@@ -201,7 +201,7 @@ io::IReadFile* CVindelInspector::openArchive(io::IReadFile* file)
 	                                                    settings.ArchiveSize);
 }
 
-s32 CVindelInspector::inspectArchive(io::IReadFile* archive)
+s32 CVindelDocumentReport::inspectArchive(io::IReadFile* archive)
 {
 	Reader = new CVindelDeserializer(archive, Device, nullptr);
 	if (!Reader->readHeader())
@@ -223,7 +223,7 @@ s32 CVindelInspector::inspectArchive(io::IReadFile* archive)
 	return (Counts.Broken > 0 || !supported) ? RESULT_MALFORMED : RESULT_OK;
 }
 
-void CVindelInspector::printSummary()
+void CVindelDocumentReport::printSummary()
 {
 	line("summary: %u scenes, %u nodes, %u behaviours, %u actions, %u unknown chunks, %u broken chunks",
 	     Counts.Scenes, Counts.Nodes, Counts.Behaviours, Counts.Actions, Counts.Unknown, Counts.Broken);
@@ -233,7 +233,7 @@ void CVindelInspector::printSummary()
 		line("no start scene: the player shows nothing");
 }
 
-bool CVindelInspector::peekChunkHeader(long start, long end, u16& tag, u32& size)
+bool CVindelDocumentReport::peekChunkHeader(long start, long end, u16& tag, u32& size)
 {
 	io::IReadFile* file = Reader->getFile();
 	u8 bytes[CHUNK_HEADER_SIZE];
@@ -249,7 +249,7 @@ bool CVindelInspector::peekChunkHeader(long start, long end, u16& tag, u32& size
 	return true;
 }
 
-void CVindelInspector::walkChildren(EContext context, long end)
+void CVindelDocumentReport::walkChildren(EContext context, long end)
 {
 	u32 index = 0;
 	while (!Reader->isAtEnd() && Reader->getPosition() < end)
@@ -282,7 +282,7 @@ void CVindelInspector::walkChildren(EContext context, long end)
 	}
 }
 
-void CVindelInspector::reportBrokenHeader(long start, long end)
+void CVindelDocumentReport::reportBrokenHeader(long start, long end)
 {
 	++Counts.Broken;
 	u16 tag = 0;
@@ -312,7 +312,7 @@ void CVindelInspector::reportBrokenHeader(long start, long end)
 	flushLog();
 }
 
-void CVindelInspector::reportBrokenFields(long start)
+void CVindelDocumentReport::reportBrokenFields(long start)
 {
 	ReportedBroken = Reader->getBrokenChunkCount();
 	++Counts.Broken;
@@ -321,13 +321,13 @@ void CVindelInspector::reportBrokenFields(long start)
 	     start);
 }
 
-void CVindelInspector::reportUnknown(u16 tag, const c8* where)
+void CVindelDocumentReport::reportUnknown(u16 tag, const c8* where)
 {
 	++Counts.Unknown;
 	line("unknown %s: skipped", where);
 }
 
-void CVindelInspector::handleChunk(EContext context, u16 tag, u32 index, long chunkEnd)
+void CVindelDocumentReport::handleChunk(EContext context, u16 tag, u32 index, long chunkEnd)
 {
 	if (handleDocumentLevel(context, tag, index, chunkEnd) ||
 	    handleSceneLevel(context, tag, index, chunkEnd) || handleNodeLevel(context, tag, chunkEnd) ||
@@ -336,7 +336,7 @@ void CVindelInspector::handleChunk(EContext context, u16 tag, u32 index, long ch
 	reportUnknown(tag, "tag in this place");
 }
 
-bool CVindelInspector::handleDocumentLevel(EContext context, u16 tag, u32 index, long chunkEnd)
+bool CVindelDocumentReport::handleDocumentLevel(EContext context, u16 tag, u32 index, long chunkEnd)
 {
 	if (context == CTX_FILE)
 	{
@@ -386,7 +386,7 @@ bool CVindelInspector::handleDocumentLevel(EContext context, u16 tag, u32 index,
 	}
 }
 
-void CVindelInspector::readScene(long chunkEnd)
+void CVindelDocumentReport::readScene(long chunkEnd)
 {
 	const u32 kind = Reader->readU32();
 	if (kind > 1)
@@ -404,14 +404,14 @@ void CVindelInspector::readScene(long chunkEnd)
 	walkChildren(kind == 0 ? CTX_SCENE_3D : CTX_SCENE_PANORAMA, chunkEnd);
 }
 
-void CVindelInspector::readSceneBase()
+void CVindelDocumentReport::readSceneBase()
 {
 	const core::stringc name = Reader->readString();
 	const video::SColor background = Reader->readColor();
 	line("scene base: name %s, background 0x%08X", quote(name).c_str(), background.color);
 }
 
-bool CVindelInspector::handleSceneLevel(EContext context, u16 tag, u32 index, long chunkEnd)
+bool CVindelDocumentReport::handleSceneLevel(EContext context, u16 tag, u32 index, long chunkEnd)
 {
 	if (context != CTX_SCENE_3D && context != CTX_SCENE_PANORAMA && context != CTX_NODE_TREE)
 		return false;
@@ -496,7 +496,7 @@ bool CVindelInspector::handleSceneLevel(EContext context, u16 tag, u32 index, lo
 	}
 }
 
-void CVindelInspector::readNode(long chunkEnd)
+void CVindelDocumentReport::readNode(long chunkEnd)
 {
 	const u32 depth = NodeStack.empty() ? 0 : NodeStack.back().Depth + 1;
 	SNodeInfo info;
@@ -534,7 +534,7 @@ void CVindelInspector::readNode(long chunkEnd)
 	NodeStack.pop_back();
 }
 
-bool CVindelInspector::handleNodeLevel(EContext context, u16 tag, long chunkEnd)
+bool CVindelDocumentReport::handleNodeLevel(EContext context, u16 tag, long chunkEnd)
 {
 	if (context == CTX_NODE)
 	{
@@ -590,7 +590,7 @@ bool CVindelInspector::handleNodeLevel(EContext context, u16 tag, long chunkEnd)
 	return false;
 }
 
-void CVindelInspector::readNodeData(long chunkEnd)
+void CVindelDocumentReport::readNodeData(long chunkEnd)
 {
 	const SNodeInfo& node = NodeStack.back();
 	const long bytes = chunkEnd - Reader->getPosition();
@@ -629,7 +629,7 @@ void CVindelInspector::readNodeData(long chunkEnd)
 	line("node data, %ld bytes, read by %s", bytes, getVindelNodeTypeName(node.Type));
 }
 
-void CVindelInspector::readMaterial()
+void CVindelDocumentReport::readMaterial()
 {
 	const u32 type = Reader->readU32();
 	for (u32 i = 0; i < 4; ++i)
@@ -655,7 +655,7 @@ void CVindelInspector::readMaterial()
 	line("material type %u%s%s", type, textures.size() ? ", textures: " : "", textures.c_str());
 }
 
-void CVindelInspector::readBehaviour(long chunkEnd)
+void CVindelDocumentReport::readBehaviour(long chunkEnd)
 {
 	const SNodeInfo& node = NodeStack.back();
 	if (!node.HasNode && node.Depth > 0)
@@ -685,7 +685,7 @@ void CVindelInspector::readBehaviour(long chunkEnd)
 	--Indent;
 }
 
-void CVindelInspector::printActionLists(const std::vector<CVindelActionListScanner::SActionList>& lists,
+void CVindelDocumentReport::printActionLists(const std::vector<CVindelActionListScanner::SActionList>& lists,
                                         long base)
 {
 	for (const CVindelActionListScanner::SActionList& list : lists)
@@ -709,7 +709,7 @@ void CVindelInspector::printActionLists(const std::vector<CVindelActionListScann
 	}
 }
 
-void CVindelInspector::readMetaDataEntry()
+void CVindelDocumentReport::readMetaDataEntry()
 {
 	const s32 type = Reader->readS32();
 	if (type != 0)
@@ -724,7 +724,7 @@ void CVindelInspector::readMetaDataEntry()
 	line("room mesh metadata, %d x %d cells", width, height);
 }
 
-bool CVindelInspector::handleMeshLevel(EContext context, u16 tag, long chunkEnd)
+bool CVindelDocumentReport::handleMeshLevel(EContext context, u16 tag, long chunkEnd)
 {
 	if (context == CTX_MESH || context == CTX_SKINNED_MESH)
 	{
@@ -776,7 +776,7 @@ bool CVindelInspector::handleMeshLevel(EContext context, u16 tag, long chunkEnd)
 	}
 }
 
-void CVindelInspector::readIndices(long chunkEnd)
+void CVindelDocumentReport::readIndices(long chunkEnd)
 {
 	const long count = (chunkEnd - Reader->getPosition()) / 2;
 	line("%ld indices", count);
@@ -790,7 +790,7 @@ void CVindelInspector::readIndices(long chunkEnd)
 		Buffer.MaxIndex = core::max_(Buffer.MaxIndex, s32(Reader->readU16()));
 }
 
-void CVindelInspector::checkMeshBuffer()
+void CVindelDocumentReport::checkMeshBuffer()
 {
 	if (Buffer.VertexChunks > 1)
 		line("%u vertex chunks: a well-formed buffer has one", Buffer.VertexChunks);
@@ -801,7 +801,7 @@ void CVindelInspector::checkMeshBuffer()
 	     Buffer.FewestVertices);
 }
 
-void CVindelInspector::readVertices(u16 tag, long chunkEnd)
+void CVindelDocumentReport::readVertices(u16 tag, long chunkEnd)
 {
 	const long bytes = chunkEnd - Reader->getPosition();
 	const long size = vertexSize(tag);
@@ -815,7 +815,7 @@ void CVindelInspector::readVertices(u16 tag, long chunkEnd)
 		line("%ld vertices (%s)", bytes / size, vertexKind(tag));
 }
 
-bool CVindelInspector::handleOtherLevel(EContext context, u16 tag, long chunkEnd)
+bool CVindelDocumentReport::handleOtherLevel(EContext context, u16 tag, long chunkEnd)
 {
 	switch (context)
 	{
@@ -861,7 +861,7 @@ bool CVindelInspector::handleOtherLevel(EContext context, u16 tag, long chunkEnd
 	}
 }
 
-void CVindelInspector::readSettingsGroup(u16 tag)
+void CVindelDocumentReport::readSettingsGroup(u16 tag)
 {
 	s32 values[7] = {0, 0, 0, 0, 0, 0, 0};
 	switch (tag)
@@ -933,7 +933,7 @@ void CVindelInspector::readSettingsGroup(u16 tag)
 	}
 }
 
-void CVindelInspector::readEmbeddedFile(long chunkEnd)
+void CVindelDocumentReport::readEmbeddedFile(long chunkEnd)
 {
 	const u32 flags = Reader->readU32();
 	const core::stringc name = Reader->readString();
@@ -964,7 +964,7 @@ void CVindelInspector::readEmbeddedFile(long chunkEnd)
 		readSkinnedMesh(length);
 }
 
-void CVindelInspector::readSkinnedMesh(u32 length)
+void CVindelDocumentReport::readSkinnedMesh(u32 length)
 {
 	if (!Reader->pushLimit(length))
 		return;

@@ -1,5 +1,5 @@
-#ifndef C_VINDEL_INSPECTOR_H_INCLUDED
-#define C_VINDEL_INSPECTOR_H_INCLUDED
+#ifndef C_VINDEL_DOCUMENT_REPORT_H_INCLUDED
+#define C_VINDEL_DOCUMENT_REPORT_H_INCLUDED
 
 #include <IEventReceiver.h>
 #include <irrArray.h>
@@ -29,7 +29,7 @@ class CVindelDeserializer;
 //!
 //! It is also the device's event receiver: the reader's warnings arrive as log events and are
 //! printed under the chunk they concern.
-class CVindelInspector : public irr::IEventReceiver
+class CVindelDocumentReport : public irr::IEventReceiver
 {
 public:
 	enum EResult
@@ -40,8 +40,8 @@ public:
 		RESULT_NOT_A_DOCUMENT = 2
 	};
 
-	explicit CVindelInspector(std::FILE* out);
-	~CVindelInspector() override;
+	explicit CVindelDocumentReport(std::FILE* out);
+	~CVindelDocumentReport() override;
 
 	//! Inspects the file; an EResult. The device (not grabbed) gives the file system.
 	irr::s32 inspectFile(irr::IrrlichtDevice* device, const irr::io::path& fileName);

@@ -1,4 +1,4 @@
-#include "actions/VindelSpecialVariables.h"
+#include "actions/VindelPropertyVariables.h"
 
 #include <ISceneManager.h>
 #include <ISceneNode.h>
@@ -181,8 +181,8 @@ void writeNodeProperty(scene::ISceneNode* node, const core::stringc& property, I
 }
 } // namespace
 
-bool resolveSpecialVariableName(const c8* name, scene::ISceneManager* sceneManager,
-                                SVindelSpecialVariableTarget& target)
+bool resolvePropertyVariableName(const c8* name, scene::ISceneManager* sceneManager,
+                                SVindelPropertyVariableTarget& target)
 {
 	if (!sceneManager || !name || name[0] != '#')
 		return false;
@@ -196,7 +196,7 @@ bool resolveSpecialVariableName(const c8* name, scene::ISceneManager* sceneManag
 	return target.IsSystem || target.Node;
 }
 
-void readSpecialVariable(const SVindelSpecialVariableTarget& target, IOrvSoundEngine* soundEngine,
+void readPropertyVariable(const SVindelPropertyVariableTarget& target, IOrvSoundEngine* soundEngine,
                          IOrvVariable* variable)
 {
 	if (!variable)
@@ -208,7 +208,7 @@ void readSpecialVariable(const SVindelSpecialVariableTarget& target, IOrvSoundEn
 		variable->setValueAsFloat(clamp(soundEngine->getSoundVolume() * 100.f, 0.f, 100.f));
 }
 
-void writeSpecialVariable(const SVindelSpecialVariableTarget& target, IOrvSoundEngine* soundEngine,
+void writePropertyVariable(const SVindelPropertyVariableTarget& target, IOrvSoundEngine* soundEngine,
                           IOrvVariable* variable)
 {
 	if (!variable)

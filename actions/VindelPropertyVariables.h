@@ -1,5 +1,5 @@
-#ifndef VINDEL_SPECIAL_VARIABLES_H_INCLUDED
-#define VINDEL_SPECIAL_VARIABLES_H_INCLUDED
+#ifndef VINDEL_PROPERTY_VARIABLES_H_INCLUDED
+#define VINDEL_PROPERTY_VARIABLES_H_INCLUDED
 
 #include <irrString.h>
 #include <irrTypes.h>
@@ -19,7 +19,7 @@ class IOrvSoundEngine;
 //! object is a node name) or of the player (the object "system").
 
 //! What a special name stands for.
-struct SVindelSpecialVariableTarget
+struct SVindelPropertyVariableTarget
 {
 	//! Borrowed; none for the player.
 	irr::scene::ISceneNode* Node = nullptr;
@@ -29,15 +29,15 @@ struct SVindelSpecialVariableTarget
 
 //! True when name is special and its object exists: there is a scene, the name starts with "#",
 //! and its first "." has at least one character behind it. A node is found by name from the root.
-bool resolveSpecialVariableName(const irr::c8* name, irr::scene::ISceneManager* sceneManager,
-                                SVindelSpecialVariableTarget& target);
+bool resolvePropertyVariableName(const irr::c8* name, irr::scene::ISceneManager* sceneManager,
+                                SVindelPropertyVariableTarget& target);
 
 //! Sets variable to the property's present value; integer 0 when there is nothing to read.
-void readSpecialVariable(const SVindelSpecialVariableTarget& target, IOrvSoundEngine* soundEngine,
+void readPropertyVariable(const SVindelPropertyVariableTarget& target, IOrvSoundEngine* soundEngine,
                          IOrvVariable* variable);
 
 //! Gives the variable's value to what the property stands for; unknown properties take nothing.
-void writeSpecialVariable(const SVindelSpecialVariableTarget& target, IOrvSoundEngine* soundEngine,
+void writePropertyVariable(const SVindelPropertyVariableTarget& target, IOrvSoundEngine* soundEngine,
                           IOrvVariable* variable);
 
 #endif
