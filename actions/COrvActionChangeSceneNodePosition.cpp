@@ -224,8 +224,7 @@ void COrvActionChangeSceneNodePosition::remapReferencedNodeId(s32 oldId, s32 new
 void COrvActionChangeSceneNodePosition::writeRecord(CVindelSerializer* writer)
 {
 	writer->writeS32(PositionMode);
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeVector3(Vector);
 	if (PositionMode == POSITION_RANDOM_IN_AREA)
 		writer->writeVector3(MaxPosition);
@@ -239,8 +238,7 @@ void COrvActionChangeSceneNodePosition::writeRecord(CVindelSerializer* writer)
 void COrvActionChangeSceneNodePosition::readRecord(CVindelDeserializer* reader)
 {
 	PositionMode = reader->readS32();
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	Vector = reader->readVector3();
 	if (PositionMode == POSITION_RANDOM_IN_AREA)
 		MaxPosition = reader->readVector3();

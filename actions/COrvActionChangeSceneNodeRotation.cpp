@@ -102,8 +102,7 @@ void COrvActionChangeSceneNodeRotation::remapReferencedNodeId(s32 oldId, s32 new
 void COrvActionChangeSceneNodeRotation::writeRecord(CVindelSerializer* writer)
 {
 	writer->writeS32(RotationMode);
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeVector3(Vector);
 	writer->writeS32(Animated ? FLAG_ANIMATED : 0);
 	if (Animated)
@@ -113,8 +112,7 @@ void COrvActionChangeSceneNodeRotation::writeRecord(CVindelSerializer* writer)
 void COrvActionChangeSceneNodeRotation::readRecord(CVindelDeserializer* reader)
 {
 	RotationMode = reader->readS32();
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	Vector = reader->readVector3();
 	Animated = (u32(reader->readS32()) & FLAG_ANIMATED) != 0;
 	if (Animated)

@@ -70,8 +70,7 @@ void COrvActionChangeSceneNodeScale::remapReferencedNodeId(s32 oldId, s32 newId)
 void COrvActionChangeSceneNodeScale::writeRecord(CVindelSerializer* writer)
 {
 	writer->writeS32(ScaleMode);
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeVector3(Vector);
 	writer->writeS32(0);
 }
@@ -79,8 +78,7 @@ void COrvActionChangeSceneNodeScale::writeRecord(CVindelSerializer* writer)
 void COrvActionChangeSceneNodeScale::readRecord(CVindelDeserializer* reader)
 {
 	ScaleMode = reader->readS32();
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	Vector = reader->readVector3();
 	reader->readS32();
 }

@@ -138,8 +138,7 @@ void COrvActionChangeSceneNodeTexture::remapReferencedNodeId(s32 oldId, s32 newI
 void COrvActionChangeSceneNodeTexture::writeRecord(CVindelSerializer* writer)
 {
 	writer->writeS32(TextureMode);
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeTexture(Texture);
 	if (TextureMode == TEXTURE_MATERIAL_WITH_INDEX)
 		writer->writeS32(MaterialIndex);
@@ -149,8 +148,7 @@ void COrvActionChangeSceneNodeTexture::writeRecord(CVindelSerializer* writer)
 void COrvActionChangeSceneNodeTexture::readRecord(CVindelDeserializer* reader)
 {
 	TextureMode = reader->readS32();
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	// A name that resolves to no texture leaves none.
 	setTexture(reader->readTexture());
 	if (TextureMode == TEXTURE_MATERIAL_WITH_INDEX)

@@ -240,16 +240,14 @@ void COrvActionCloneSceneNode::remapReferencedNodeId(s32 oldId, s32 newId)
 
 void COrvActionCloneSceneNode::writeRecord(CVindelSerializer* writer)
 {
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeS32(0);
 	CVindelBehaviour::writeActionListSlot(writer, CloneActions);
 }
 
 void COrvActionCloneSceneNode::readRecord(CVindelDeserializer* reader)
 {
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	reader->readS32();
 	CVindelBehaviour::readActionListSlot(reader, CloneActions);
 }

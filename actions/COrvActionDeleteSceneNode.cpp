@@ -59,16 +59,14 @@ void COrvActionDeleteSceneNode::remapReferencedNodeId(s32 oldId, s32 newId)
 
 void COrvActionDeleteSceneNode::writeRecord(CVindelSerializer* writer)
 {
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeS32(DelayMs);
 	writer->writeS32(0);
 }
 
 void COrvActionDeleteSceneNode::readRecord(CVindelDeserializer* reader)
 {
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	DelayMs = reader->readS32();
 	reader->readS32();
 }

@@ -82,15 +82,13 @@ void COrvActionMakeSceneNodeInvisible::remapReferencedNodeId(s32 oldId, s32 newI
 void COrvActionMakeSceneNodeInvisible::writeRecord(CVindelSerializer* writer)
 {
 	writer->writeS32(VisibilityMode);
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeS32(0);
 }
 
 void COrvActionMakeSceneNodeInvisible::readRecord(CVindelDeserializer* reader)
 {
 	VisibilityMode = reader->readS32();
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	reader->readS32();
 }

@@ -52,14 +52,12 @@ void COrvActionRestartBehaviors::remapReferencedNodeId(s32 oldId, s32 newId)
 
 void COrvActionRestartBehaviors::writeRecord(CVindelSerializer* writer)
 {
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeS32(0);
 }
 
 void COrvActionRestartBehaviors::readRecord(CVindelDeserializer* reader)
 {
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	reader->readS32();
 }

@@ -111,8 +111,7 @@ void COrvActionSetCameraTarget::remapReferencedNodeId(s32 oldId, s32 newId)
 void COrvActionSetCameraTarget::writeRecord(CVindelSerializer* writer)
 {
 	writer->writeS32(TargetMode);
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeVector3(Vector);
 	writer->writeBool(Relative.UseCurrentNode);
 	writer->writeS32(Relative.SceneNodeId);
@@ -124,8 +123,7 @@ void COrvActionSetCameraTarget::writeRecord(CVindelSerializer* writer)
 void COrvActionSetCameraTarget::readRecord(CVindelDeserializer* reader)
 {
 	TargetMode = reader->readS32();
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	Vector = reader->readVector3();
 	Relative.UseCurrentNode = reader->readBool();
 	Relative.SceneNodeId = reader->readS32();

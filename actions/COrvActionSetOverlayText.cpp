@@ -115,15 +115,13 @@ void COrvActionSetOverlayText::remapReferencedNodeId(s32 oldId, s32 newId)
 void COrvActionSetOverlayText::writeRecord(CVindelSerializer* writer)
 {
 	writer->writeS32(0);
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeString(Text);
 }
 
 void COrvActionSetOverlayText::readRecord(CVindelDeserializer* reader)
 {
 	reader->readS32();
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	reader->readString(Text);
 }

@@ -128,8 +128,7 @@ void COrvActionSetSceneNodeAnimation::remapReferencedNodeId(s32 oldId, s32 newId
 
 void COrvActionSetSceneNodeAnimation::writeRecord(CVindelSerializer* writer)
 {
-	writer->writeS32(Target.SceneNodeId);
-	writer->writeBool(Target.UseCurrentNode);
+	Target.writeRecord(writer);
 	writer->writeBool(Loop);
 	writer->writeString(AnimationName);
 	writer->writeS32(0);
@@ -137,8 +136,7 @@ void COrvActionSetSceneNodeAnimation::writeRecord(CVindelSerializer* writer)
 
 void COrvActionSetSceneNodeAnimation::readRecord(CVindelDeserializer* reader)
 {
-	Target.SceneNodeId = reader->readS32();
-	Target.UseCurrentNode = reader->readBool();
+	Target.readRecord(reader);
 	Loop = reader->readBool();
 	reader->readString(AnimationName);
 	reader->readS32();

@@ -1,5 +1,8 @@
 #include "actions/SOrvNodeTarget.h"
 
+#include "format/CVindelDeserializer.h"
+#include "format/CVindelSerializer.h"
+
 #include <IAttributes.h>
 #include <ISceneManager.h>
 #include <ISceneNode.h>
@@ -85,4 +88,16 @@ void SOrvNodeTarget::deserializeAttribute(io::IAttributes* in, const c8* name,
 		return;
 	SceneNodeId = -1;
 	UseCurrentNode = text == CURRENT_NODE_CHOICE;
+}
+
+void SOrvNodeTarget::writeRecord(CVindelSerializer* writer) const
+{
+	writer->writeS32(SceneNodeId);
+	writer->writeBool(UseCurrentNode);
+}
+
+void SOrvNodeTarget::readRecord(CVindelDeserializer* reader)
+{
+	SceneNodeId = reader->readS32();
+	UseCurrentNode = reader->readBool();
 }

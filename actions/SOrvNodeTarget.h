@@ -15,6 +15,8 @@ class ISceneNode;
 class ISceneManager;
 } // namespace scene
 } // namespace irr
+class CVindelDeserializer;
+class CVindelSerializer;
 
 //! The node an action acts on: a node id, or the current node the list runs for.
 struct SOrvNodeTarget
@@ -43,6 +45,10 @@ struct SOrvNodeTarget
 	//! clears the id and chooses the current node exactly for its choice text. Absent: unchanged.
 	void deserializeAttribute(irr::io::IAttributes* in, const irr::c8* name,
 	                          irr::scene::ISceneManager* sceneManager);
+
+	//! The two record fields: the node id, then the current-node switch.
+	void writeRecord(CVindelSerializer* writer) const;
+	void readRecord(CVindelDeserializer* reader);
 };
 
 #endif
