@@ -24,6 +24,7 @@
 #include "player/IVideoStreamControl.h"
 #include "player/SPlayerWindow.h"
 #include "scripting/CKavrinServices.h"
+#include "scripting/ScriptEngineFactories.h"
 #include "scripting/IScriptEngine.h"
 
 using namespace irr;
@@ -106,6 +107,8 @@ CPlayer::CPlayer(const SPlayerStartOptions& options, const SPlayerPlatform& plat
 	updateWindowCaption(true);
 
 	SoundEngine = Platform.createSoundEngine ? Platform.createSoundEngine(Device->getLogger()) : nullptr;
+	// The services object hands out script engines and HTTP support made by these creators.
+	installScriptingServiceFactories();
 	Services = new kavrin::CKavrinServices(Device, SoundEngine);
 	VariableStore = new CVindelVariableStore(SoundEngine, Services->getPersistentStore());
 	registerVindelSystemTypes();

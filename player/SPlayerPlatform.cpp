@@ -36,7 +36,6 @@ core::dimension2du queryDesktopThroughNullDevice()
 
 SPlayerPlatform SPlayerPlatform::getDefault()
 {
-	installScriptingServiceFactories();
 	SPlayerPlatform platform;
 	platform.createDevice = &createEngineDevice;
 	platform.showMessage = &showMessageBox;
