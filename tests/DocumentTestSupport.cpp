@@ -69,48 +69,6 @@ CVindelDocument* DocumentTest::loadDocument(const CVindelSerializer& writer, s32
 	return document;
 }
 
-CTemporaryDirectory::CTemporaryDirectory()
-{
-	char pattern[] = "/tmp/orvane-document-test-XXXXXX";
-	const char* made = mkdtemp(pattern);
-	Path = made ? made : "/tmp";
-}
-
-CTemporaryDirectory::~CTemporaryDirectory()
-{
-	if (DIR* directory = opendir(Path.c_str()))
-	{
-		while (dirent* entry = readdir(directory))
-		{
-			const std::string name = entry->d_name;
-			if (name != "." && name != "..")
-				unlink(file(name).c_str());
-		}
-		closedir(directory);
-	}
-	rmdir(Path.c_str());
-}
-
-void CTemporaryDirectory::writeFile(const std::string& name, const std::string& content) const
-{
-	std::ofstream out(file(name), std::ios::binary);
-	out << content;
-}
-
-bool CTemporaryDirectory::exists(const std::string& path)
-{
-	struct stat info;
-	return lstat(path.c_str(), &info) == 0;
-}
-
-std::string CTemporaryDirectory::readFile(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream content;
-	content << in.rdbuf();
-	return content.str();
-}
-
 void beginDocument(CVindelSerializer& writer, const c8* version, const c8* magic)
 {
 	writer.writeHeader(version, magic);

@@ -15,6 +15,7 @@
 #include "nodes/IVindelActiveCameraSupport.h"
 #include "nodes/IVindelCollisionSupport.h"
 #include "nodes/IVindelNodeReferenceSupport.h"
+#include "tests/PlayerTestSupport.h"
 
 class CVindelDocument;
 
@@ -50,21 +51,8 @@ protected:
 	CLogRecorder Log;
 };
 
-//! A fresh private directory, removed with its files by the destructor.
-class CTemporaryDirectory
-{
-public:
-	CTemporaryDirectory();
-	~CTemporaryDirectory();
-	const std::string& path() const { return Path; }
-	std::string file(const std::string& name) const { return Path + "/" + name; }
-	void writeFile(const std::string& name, const std::string& content) const;
-	static bool exists(const std::string& path);
-	static std::string readFile(const std::string& path);
-
-private:
-	std::string Path;
-};
+//! The shared temporary directory of the tests.
+using ::CTemporaryDirectory;
 
 //! The fixed part of a node record as tests write it.
 struct SNodeRecord

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
 
@@ -134,6 +135,23 @@ CTemporaryDirectory::~CTemporaryDirectory()
 {
 	if (Path != "/tmp")
 		nftw(Path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void CTemporaryDirectory::writeFile(const std::string& name, const std::string& content) const
+{
+	writeFileBytes(path(name), std::vector<u8>(content.begin(), content.end()));
+}
+
+bool CTemporaryDirectory::exists(const std::string& path)
+{
+	struct stat info;
+	return lstat(path.c_str(), &info) == 0;
+}
+
+std::string CTemporaryDirectory::readFile(const std::string& path)
+{
+	const std::vector<u8> bytes = readFileBytes(path);
+	return std::string(bytes.begin(), bytes.end());
 }
 
 bool writeFileBytes(const std::string& path, const std::vector<u8>& bytes)

@@ -67,7 +67,12 @@ public:
 	CTemporaryDirectory();
 	~CTemporaryDirectory();
 	std::string path(const std::string& name) const { return Path + "/" + name; }
+	const std::string& path() const { return Path; }
 	const std::string& root() const { return Path; }
+	std::string file(const std::string& name) const { return path(name); }
+	void writeFile(const std::string& name, const std::string& content) const;
+	static bool exists(const std::string& path);
+	static std::string readFile(const std::string& path);
 
 private:
 	std::string Path;
@@ -89,7 +94,6 @@ unsigned long findWindowOfSize(Display* display, unsigned long parent, unsigned 
 //! Asks a window to close as a window manager's close button would.
 void sendDeleteWindow(Display* display, unsigned long window);
 
-#endif
 
 //! A program started in the background; killed if still running when the object goes.
 class CChildProcess
@@ -127,3 +131,5 @@ private:
 	int Pid = -1;
 	std::string Name;
 };
+
+#endif
