@@ -1,5 +1,7 @@
 #include "tests/InteractivityTestSupport.h"
 
+#include "tests/PlayerTestSupport.h"
+
 #include <sqlite3.h>
 #include <X11/Xutil.h>
 
@@ -23,75 +25,11 @@ const int WIDTH = 640;
 const int HEIGHT = 480;
 const int POLL_US = 20000;
 
-long long nowMs()
-{
-	timespec ts;
-	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
 int channel(u32 colour, int shift)
 {
 	return int((colour >> shift) & 0xFF);
 }
 
-//! The test's environment with the given variables replaced.
-std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& replaced)
-{
-	std::vector<std::string> variables;
-	for (char** e = environ; *e; ++e)
-	{
-		bool keep = true;
-		for (const auto& variable : replaced)
-			if (strncmp(*e, (variable.first + "=").c_str(), variable.first.size() + 1) == 0)
-				keep = false;
-		if (keep)
-			variables.push_back(*e);
-	}
-	for (const auto& variable : replaced)
-		variables.push_back(variable.first + "=" + variable.second);
-	return variables;
-}
-
-std::vector<char*> pointers(const std::vector<std::string>& texts)
-{
-	std::vector<char*> result;
-	for (const std::string& text : texts)
-		result.push_back(const_cast<char*>(text.c_str()));
-	result.push_back(nullptr);
-	return result;
-}
-
-//! Starts the program with its output appended to outputPath; its pid, or -1.
-int spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-          const std::string& outputPath)
-{
-	std::vector<char*> argv = pointers(arguments);
-	std::vector<char*> envp = pointers(environment);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-	posix_spawn_file_actions_adddup2(&actions, 1, 2);
-	pid_t pid = -1;
-	const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-	posix_spawn_file_actions_destroy(&actions);
-	return spawned == 0 ? int(pid) : -1;
-}
-
-int waitFor(int pid, int timeoutMs)
-{
-	const long long deadline = nowMs() + timeoutMs;
-	while (true)
-	{
-		int status = 0;
-		const int done = waitpid(pid, &status, WNOHANG);
-		if (done == pid)
-			return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-		if (done < 0 || nowMs() > deadline)
-			return -1;
-		usleep(10000);
-	}
-}
 } // namespace
 
 u32 CWindowPicture::colourAt(const SPixel& pixel) const
@@ -116,7 +54,7 @@ CPlayerProcess::CPlayerProcess(const std::string& program, const std::string& di
                                const std::string& dataHome, const std::string& logPath)
     : LogPath(logPath)
 {
-	Pid = spawn({program}, environmentWith({{"DISPLAY", display}, {"XDG_DATA_HOME", dataHome}}), logPath);
+	Pid = spawnProgram({program}, environmentWith({{"DISPLAY", display}, {"XDG_DATA_HOME", dataHome}}), logPath);
 }
 
 CPlayerProcess::~CPlayerProcess()
@@ -132,7 +70,7 @@ int CPlayerProcess::wait(int timeoutMs)
 {
 	if (Pid <= 0)
 		return -1;
-	const int code = waitFor(Pid, timeoutMs);
+	const int code = waitForProcess(Pid, timeoutMs);
 	if (code == -1)
 		return -1;
 	Pid = -1;
@@ -224,13 +162,13 @@ bool CPlayerWindow::waitForPicture(const std::function<bool(const CWindowPicture
 {
 	if (!Connection)
 		return false;
-	const long long deadline = nowMs() + timeoutMs;
+	const long long deadline = monotonicMs() + timeoutMs;
 	do
 	{
 		if (takePicture() && check(Picture))
 			return true;
 		usleep(POLL_US);
-	} while (nowMs() < deadline);
+	} while (monotonicMs() < deadline);
 	return false;
 }
 
@@ -240,7 +178,7 @@ bool CPlayerWindow::moveTo(int x, int y)
 		return false;
 	XMoveWindow(Connection, Id, x, y);
 	XSync(Connection, False);
-	const long long deadline = nowMs() + 5000;
+	const long long deadline = monotonicMs() + 5000;
 	do
 	{
 		int rootX = -1, rootY = -1;
@@ -250,7 +188,7 @@ bool CPlayerWindow::moveTo(int x, int y)
 		    rootX == x && rootY == y)
 			return true;
 		usleep(POLL_US);
-	} while (nowMs() < deadline);
+	} while (monotonicMs() < deadline);
 	return false;
 }
 
@@ -287,10 +225,10 @@ int runXdotool(const std::string& display, const std::vector<std::string>& argum
 {
 	std::vector<std::string> command = {"/usr/bin/xdotool"};
 	command.insert(command.end(), arguments.begin(), arguments.end());
-	const int pid = spawn(command, environmentWith({{"DISPLAY", display}}), "/dev/null");
+	const int pid = spawnProgram(command, environmentWith({{"DISPLAY", display}}), "/dev/null");
 	if (pid <= 0)
 		return -1;
-	const int code = waitFor(pid, 10000);
+	const int code = waitForProcess(pid, 10000);
 	if (code == -1)
 	{
 		kill(pid, SIGKILL);
@@ -334,12 +272,12 @@ bool readStoredValue(const std::string& path, const char* keyPath, const char* v
 bool waitForStoredValue(const std::string& path, const char* keyPath, const char* valueName,
                         SStoredValue* value, int timeoutMs)
 {
-	const long long deadline = nowMs() + timeoutMs;
+	const long long deadline = monotonicMs() + timeoutMs;
 	do
 	{
 		if (readStoredValue(path, keyPath, valueName, value))
 			return true;
 		usleep(POLL_US * 5);
-	} while (nowMs() < deadline);
+	} while (monotonicMs() < deadline);
 	return false;
 }

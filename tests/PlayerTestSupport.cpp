@@ -227,42 +227,77 @@ std::vector<char*> toArgv(const std::vector<std::string>& arguments)
 	return argv;
 }
 
-long long nowMs()
+long long nowMs() { return monotonicMs(); }
+
+int waitWithTimeout(int pid, int timeoutMs)
+{
+	const int code = waitForProcess(pid, timeoutMs);
+	return code == -2 ? -1 : code;
+}
+} // namespace
+
+long long monotonicMs()
 {
 	timespec ts;
 	clock_gettime(CLOCK_MONOTONIC, &ts);
 	return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
-int waitWithTimeout(int pid, int timeoutMs)
+int waitForProcess(int pid, int timeoutMs)
 {
-	const long long deadline = nowMs() + timeoutMs;
+	const long long deadline = monotonicMs() + timeoutMs;
 	while (true)
 	{
 		int status = 0;
 		const int done = waitpid(pid, &status, WNOHANG);
 		if (done == pid)
-			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		if (done < 0 || nowMs() > deadline)
+			return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+		if (done < 0 || monotonicMs() > deadline)
 			return -1;
 		usleep(10000);
 	}
 }
-} // namespace
+
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& replaced)
+{
+	std::vector<std::string> variables;
+	for (char** e = environ; *e; ++e)
+	{
+		bool keep = true;
+		for (const auto& variable : replaced)
+			if (strncmp(*e, (variable.first + "=").c_str(), variable.first.size() + 1) == 0)
+				keep = false;
+		if (keep)
+			variables.push_back(*e);
+	}
+	for (const auto& variable : replaced)
+		variables.push_back(variable.first + "=" + variable.second);
+	return variables;
+}
+
+int spawnProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+	const std::string& outputPath)
+{
+	std::vector<char*> argv = toArgv(arguments);
+	std::vector<char*> envp = toArgv(environment);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	if (!outputPath.empty())
+	{
+		posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+		posix_spawn_file_actions_adddup2(&actions, 1, 2);
+	}
+	pid_t pid = -1;
+	const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+	posix_spawn_file_actions_destroy(&actions);
+	return spawned == 0 ? int(pid) : -1;
+}
 
 CChildProcess::CChildProcess(const std::vector<std::string>& arguments, const std::string& display)
 {
-	std::vector<char*> argv = toArgv(arguments);
-	std::vector<std::string> variables;
-	for (char** e = environ; *e; ++e)
-		if (display.empty() || strncmp(*e, "DISPLAY=", 8) != 0)
-			variables.push_back(*e);
-	if (!display.empty())
-		variables.push_back("DISPLAY=" + display);
-	std::vector<char*> envp = toArgv(variables);
-	pid_t pid = -1;
-	if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0)
-		Pid = pid;
+	const std::vector<std::pair<std::string, std::string>> replaced =
+		display.empty() ? std::vector<std::pair<std::string, std::string>>() : std::vector<std::pair<std::string, std::string>>{{"DISPLAY", display}};
+	Pid = spawnProgram(arguments, environmentWith(replaced), "");
 }
 
 CChildProcess::~CChildProcess()

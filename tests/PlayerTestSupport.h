@@ -3,6 +3,7 @@
 
 #include <irrlicht.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/SPlayerPlatform.h"
@@ -109,6 +110,17 @@ public:
 private:
 	int Pid = -1;
 };
+
+//! Milliseconds of a clock that never jumps.
+long long monotonicMs();
+//! Waits up to timeoutMs for a child: its exit code, -1 when it did not end, -2 when a signal ended it.
+int waitForProcess(int pid, int timeoutMs);
+//! The test's environment with the given variables replaced or added.
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& replaced);
+//! Starts a program with that environment, standard output and error appended to outputPath when
+//! one is given; its pid, or -1.
+int spawnProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+	const std::string& outputPath);
 
 //! Runs a program to its end within timeoutMs and returns its exit code (-1 on time-out), with its
 //! standard output in output when given.
