@@ -6,6 +6,8 @@
 void registerVindelCameraLightNodeTypes();
 void registerVindelMeshNodeTypes();
 void registerVindelTriggerBehaviourTypes();
+void registerVindelPathNodeTypes();
+void registerVindelMovementBehaviourTypes();
 
 namespace
 {
@@ -20,5 +22,7 @@ void registerVindelSystemTypes()
 	registerVindelCameraLightNodeTypes();
 	registerVindelMeshNodeTypes();
 	registerVindelTriggerBehaviourTypes();
+	registerVindelPathNodeTypes();
+	registerVindelMovementBehaviourTypes();
 	registerOrvActionTypes();
 }
