@@ -15,6 +15,8 @@
 #include "document/CVindelNodeFactory.h"
 #include "engine/VindelNodeTypes.h"
 #include "nodes/CVindelMeshSceneNode.h"
+#include "nodes/CVindelPathSceneNode.h"
+#include "tools/COrvPackBehaviourBuilder.h"
 #include "tools/COrvPackAttributes.h"
 #include "tools/COrvPackEmbeddedFiles.h"
 #include "tools/COrvPackJsonReader.h"
@@ -115,7 +117,18 @@ bool COrvPackNodeBuilder::buildNodes(const OrvPackJson& nodes, scene::ISceneNode
                                      const std::string& path)
 {
 	SceneIds.clear();
-	return buildNodes(nodes, parent, path, 0);
+	PendingBehaviours.clear();
+	return buildNodes(nodes, parent, path, 0) && buildPendingBehaviours();
+}
+
+bool COrvPackNodeBuilder::buildPendingBehaviours()
+{
+	COrvPackBehaviourBuilder behaviours(Reader, Attributes, Device);
+	for (const SPendingBehaviours& pending : PendingBehaviours)
+		if (!behaviours.buildBehaviours(*pending.Description, pending.Node, pending.Path))
+			return false;
+	PendingBehaviours.clear();
+	return true;
 }
 
 bool COrvPackNodeBuilder::buildNodes(const OrvPackJson& nodes, scene::ISceneNode* parent,
@@ -177,9 +190,11 @@ bool COrvPackNodeBuilder::readType(const OrvPackJson& description, const std::st
 bool COrvPackNodeBuilder::checkStructureKeys(const OrvPackJson& description, scene::ISceneNode* node,
                                              const std::string& path)
 {
-	std::vector<std::string> known = {"type", "children", "materials"};
+	std::vector<std::string> known = {"type", "children", "materials", "behaviours"};
 	if (u32(node->getType()) == EVNT_SKY_BOX)
 		known.push_back("faces");
+	if (u32(node->getType()) == EVNT_PATH)
+		known.push_back("points");
 	if (dynamic_cast<scene::IDummyTransformationSceneNode*>(node))
 		known.push_back("transformation");
 	for (const auto& item : description.items())
@@ -215,6 +230,11 @@ bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& d
 		return false;
 	if (!applyTransformation(node, description, path))
 		return false;
+	if (description.contains("points") &&
+	    !applyPathPoints(node, description["points"], COrvPackReporter::member(path, "points")))
+		return false;
+	if (description.contains("behaviours"))
+		PendingBehaviours.push_back({node, &description["behaviours"], COrvPackReporter::member(path, "behaviours")});
 	if (description.contains("materials") &&
 	    !applyMaterials(node, description["materials"], COrvPackReporter::member(path, "materials")))
 		return false;
@@ -394,6 +414,23 @@ bool COrvPackNodeBuilder::applyTransformation(scene::ISceneNode* node, const Orv
 		matrix.setM(values);
 	}
 	dummy->getRelativeTransformationMatrix() = matrix;
+	return true;
+}
+
+bool COrvPackNodeBuilder::applyPathPoints(scene::ISceneNode* node, const OrvPackJson& points,
+                                          const std::string& path)
+{
+	if (!Reader.expectArray(points, path))
+		return false;
+	core::array<core::vector3df> read;
+	for (std::size_t i = 0; i < points.size(); ++i)
+	{
+		core::vector3df point;
+		if (!Reader.readVector3(points[i], COrvPackReporter::element(path, i), point))
+			return false;
+		read.push_back(point);
+	}
+	static_cast<CVindelPathSceneNode*>(node)->setPoints(read);
 	return true;
 }
 

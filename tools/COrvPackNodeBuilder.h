@@ -26,6 +26,7 @@ class SMaterial;
 }
 } // namespace irr
 class COrvPackAttributes;
+class COrvPackBehaviourBuilder;
 class COrvPackEmbeddedFiles;
 class COrvPackJsonReader;
 class COrvPackMeshImporter;
@@ -35,7 +36,8 @@ class COrvPackMeshImporter;
 //! capital letter is one of the class's attributes, set through the class's own
 //! deserializeAttributes, so the class decides what each value does. The lower-case keys are the
 //! structure around it: "children", "materials" (the engine's material attribute names), and for
-//! sky boxes "faces", for dummy transformation nodes "transformation".
+//! sky boxes "faces", for dummy transformation nodes "transformation", for paths "points", and
+//! "behaviours" (COrvPackBehaviourBuilder), built once all the scene's nodes are.
 class COrvPackNodeBuilder
 {
 public:
@@ -84,6 +86,15 @@ private:
 	//! Gives a mesh node a copy of its mesh of its own, as a node read from a document has.
 	void ownMesh(irr::scene::ISceneNode* node);
 	bool checkId(irr::scene::ISceneNode* node, const std::string& path);
+	bool applyPathPoints(irr::scene::ISceneNode* node, const OrvPackJson& points, const std::string& path);
+	bool buildPendingBehaviours();
+
+	struct SPendingBehaviours
+	{
+		irr::scene::ISceneNode* Node;
+		const OrvPackJson* Description;
+		std::string Path;
+	};
 
 	COrvPackJsonReader& Reader;
 	COrvPackAttributes& Attributes;
@@ -92,6 +103,7 @@ private:
 	irr::IrrlichtDevice* Device;
 	irr::u32 NodeCount = 0;
 	std::set<irr::s32> SceneIds;
+	std::vector<SPendingBehaviours> PendingBehaviours;
 };
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <cstdarg>
 
+#include "behaviours/CVindelAnimatorAnimateTextures.h"
+#include "behaviours/CVindelAnimatorFollowPath.h"
 #include "engine/VindelActionTypes.h"
 #include "engine/VindelBehaviourTypes.h"
 #include "engine/VindelNodeTypes.h"
@@ -626,7 +628,80 @@ void CVindelDocumentReport::readNodeData(long chunkEnd)
 		walkChildren(CTX_HOTSPOT_NODE_DATA, chunkEnd);
 		return;
 	}
+	if (node.Type == EVNT_PATH)
+	{
+		readPathNodeData();
+		return;
+	}
 	line("node data, %ld bytes, read by %s", bytes, getVindelNodeTypeName(node.Type));
+}
+
+void CVindelDocumentReport::readPathNodeData()
+{
+	Reader->readBox();
+	const f32 tightness = Reader->readF32();
+	const bool closed = Reader->readBool();
+	Reader->readU32();
+	const u32 count = Reader->readU32();
+	line("path node data: Tightness %g, IsClosedCircle %s, %u points", tightness, yesNo(closed), count);
+	if (!Reader->checkCount(s32(count), 12))
+		return;
+	++Indent;
+	for (u32 i = 0; i < count; ++i)
+		line("point %u %s", i + 1, vectorText(Reader->readVector3()).c_str());
+	--Indent;
+}
+
+void CVindelDocumentReport::printMovementSettings(s32 type)
+{
+	const long start = Reader->getPosition();
+	++Indent;
+	if (type == EVBT_FLY_CIRCLE)
+	{
+		const core::vector3df center = Reader->readVector3();
+		const core::vector3df direction = Reader->readVector3();
+		const f32 radius = Reader->readF32();
+		const f32 speed = Reader->readF32();
+		line("Center %s, Direction %s, Radius %g, Speed %g", vectorText(center).c_str(),
+		     vectorText(direction).c_str(), radius, speed);
+	}
+	else if (type == EVBT_FOLLOW_PATH)
+	{
+		const s32 time = Reader->readS32();
+		const bool look = Reader->readBool();
+		const core::stringc path = Reader->readString();
+		const bool onlyActive = Reader->readBool();
+		const core::vector3df rotation = Reader->readVector3();
+		const u8 mode = Reader->readU8();
+		const core::stringc camera = Reader->readString();
+		const u32 flags = Reader->readU32();
+		const s32 displacement = (flags & 1) ? Reader->readS32() : 0;
+		line("PathToFollow %s, TimeNeeded(ms) %d, TimeDisplacement %d", quote(path).c_str(), time, displacement);
+		line("LookIntoMovementDirection %s, AdditionalRotation %s, OnlyMoveWhenCameraActive %s", yesNo(look),
+		     vectorText(rotation).c_str(), yesNo(onlyActive));
+		line("WhenEndReached %u %s, Camera %s", mode,
+		     mode < CVindelAnimatorFollowPath::EEM_COUNT ? CVindelAnimatorFollowPath::END_MODE_NAMES[mode]
+		                                                 : "(unknown: no end rule)",
+		     quote(camera).c_str());
+	}
+	else if (type == EVBT_ANIMATE_TEXTURES)
+	{
+		const s32 which = Reader->readS32();
+		const s32 timePerFrame = Reader->readS32();
+		const s32 index = Reader->readS32();
+		const bool loop = Reader->readBool();
+		const u32 count = Reader->readU32();
+		line("TimePerFrame %d, Loop %s, Change which material %d %s, Material Index to change %d, %u textures",
+		     timePerFrame, yesNo(loop), which,
+		     which == 0 || which == 1 ? CVindelAnimatorAnimateTextures::MATERIAL_CHOICE_NAMES[which] : "(none)",
+		     index, count);
+		++Indent;
+		for (u32 i = 0; i < count && Reader->checkCount(s32(count), 4); ++i)
+			line("texture %u %s", i + 1, quote(Reader->readString()).c_str());
+		--Indent;
+	}
+	--Indent;
+	Reader->seek(start);
 }
 
 void CVindelDocumentReport::readMaterial()
@@ -675,6 +750,7 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	const long payload = Reader->getPosition();
 	const long bytes = chunkEnd - payload;
 	line("behaviour %d %s, %ld bytes", type, name, bytes);
+	printMovementSettings(type);
 	if (bytes <= 0 || bytes > MAX_SCANNED_BEHAVIOUR)
 		return;
 	std::vector<u8> record(static_cast<size_t>(bytes));

@@ -117,6 +117,10 @@ private:
 	void readNodeData(long chunkEnd);
 	void readMaterial();
 	void readBehaviour(long chunkEnd);
+	//! The settings of the movement behaviours whose records are plain fields; the reader is left
+	//! where it was.
+	void printMovementSettings(irr::s32 type);
+	void readPathNodeData();
 	void readEmbeddedFile(long chunkEnd);
 	void readSkinnedMesh(irr::u32 length);
 	void readIndices(long chunkEnd);

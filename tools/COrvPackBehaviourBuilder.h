@@ -1,0 +1,62 @@
+#ifndef C_ORV_PACK_BEHAVIOUR_BUILDER_H_INCLUDED
+#define C_ORV_PACK_BEHAVIOUR_BUILDER_H_INCLUDED
+
+#include <irrTypes.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/OrvPackJson.h"
+
+namespace irr
+{
+class IrrlichtDevice;
+namespace io
+{
+class IAttributes;
+}
+namespace scene
+{
+class ISceneNode;
+class ISceneNodeAnimator;
+} // namespace scene
+} // namespace irr
+class COrvPackAttributes;
+class COrvPackJsonReader;
+
+//! Builds the behaviours a node's "behaviours" array describes, with the behaviour classes
+//! themselves: "type" names the class by its number or its class name, and every key that begins
+//! with a capital letter is one of its attributes, set through the class's own
+//! deserializeAttributes. A texture attribute that a class lists once per texture ("Texture")
+//! takes an array of texture names. Attributes that appear with others ("Camera" once
+//! "WhenEndReached" is "Switch To Camera") are taken in turn.
+//!
+//! Behaviours are built once the whole scene's nodes are, so that their choices of paths and
+//! cameras know every node of the scene.
+class COrvPackBehaviourBuilder
+{
+public:
+	//! device (not grabbed) supplies the driver and the file system.
+	COrvPackBehaviourBuilder(COrvPackJsonReader& reader, COrvPackAttributes& attributes,
+	                         irr::IrrlichtDevice* device);
+
+	//! Builds each behaviour of the array and adds it to node, in order.
+	bool buildBehaviours(const OrvPackJson& behaviours, irr::scene::ISceneNode* node, const std::string& path);
+
+private:
+	bool buildBehaviour(const OrvPackJson& description, irr::scene::ISceneNode* node, const std::string& path);
+	bool readType(const OrvPackJson& description, const std::string& path, irr::s32& type);
+	bool applyAttributes(irr::scene::ISceneNodeAnimator* behaviour, const OrvPackJson& description,
+	                     const std::string& path);
+	bool applyRound(irr::scene::ISceneNodeAnimator* behaviour, std::vector<std::string>& remaining,
+	                const OrvPackJson& description, const std::string& path);
+	bool setValue(irr::io::IAttributes* in, irr::io::IAttributes* known, const std::string& key,
+	              const OrvPackJson& value, const std::string& path);
+	irr::io::IAttributes* createAttributes() const;
+
+	COrvPackJsonReader& Reader;
+	COrvPackAttributes& Attributes;
+	irr::IrrlichtDevice* Device;
+};
+
+#endif
