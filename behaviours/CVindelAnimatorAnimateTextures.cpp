@@ -35,8 +35,8 @@ scene::ISceneNodeAnimator* CVindelAnimatorAnimateTextures::create(scene::ISceneM
 }
 
 CVindelAnimatorAnimateTextures::CVindelAnimatorAnimateTextures(scene::ISceneManager* sceneManager)
-    : CVindelBehaviour(sceneManager), TimePerFrame(DEFAULT_TIME_PER_FRAME), Loop(true), WhichMaterials(EM_WITH_INDEX),
-      MaterialIndex(0), StartTime(0)
+    : CVindelBehaviour(sceneManager), TimePerFrame(DEFAULT_TIME_PER_FRAME), Loop(true),
+      WhichMaterials(EM_WITH_INDEX), MaterialIndex(0), StartTime(0)
 {
 }
 

@@ -127,7 +127,8 @@ void CVindelAnimatorFlyCircle::serializeAttributes(io::IAttributes* out,
 	out->addVector3d(DIRECTION_ATTRIBUTE, Direction);
 }
 
-void CVindelAnimatorFlyCircle::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+void CVindelAnimatorFlyCircle::deserializeAttributes(io::IAttributes* in,
+                                                     io::SAttributeReadWriteOptions* options)
 {
 	if (!in)
 		return;

@@ -81,8 +81,8 @@ void collectNames(scene::ISceneNode* start, bool cameras, core::array<core::stri
 }
 
 //! A choice among the names of the scene's paths or cameras; the current name stays one of them.
-void addNameChoice(io::IAttributes* out, const c8* attribute, scene::ISceneManager* sceneManager, bool cameras,
-                   const core::stringc& current)
+void addNameChoice(io::IAttributes* out, const c8* attribute, scene::ISceneManager* sceneManager,
+                   bool cameras, const core::stringc& current)
 {
 	core::array<core::stringc> names;
 	names.push_back("");
@@ -374,7 +374,8 @@ void CVindelAnimatorFollowPath::serializeAttributes(io::IAttributes* out,
 		addOrvActionListAttribute(out, ACTION_ATTRIBUTE, Action);
 }
 
-void CVindelAnimatorFollowPath::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+void CVindelAnimatorFollowPath::deserializeAttributes(io::IAttributes* in,
+                                                      io::SAttributeReadWriteOptions* options)
 {
 	if (!in)
 		return;

@@ -165,7 +165,8 @@ scene::ISceneNode* CVindelPathSceneNode::clone(scene::ISceneNode* newParent, sce
 	return copy;
 }
 
-void CVindelPathSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+void CVindelPathSceneNode::serializeAttributes(io::IAttributes* out,
+                                               io::SAttributeReadWriteOptions* options) const
 {
 	if (!out)
 		return;

@@ -16,8 +16,8 @@ class CVindelPathSceneNode : public irr::scene::ISceneNode,
 {
 public:
 	//! A new path: the points (0, 0, 0), (10, 5, 5), (20, 0, 0), tightness 0.5, open.
-	CVindelPathSceneNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager,
-	                     irr::s32 id, const irr::core::vector3df& position = irr::core::vector3df(0.f, 0.f, 0.f));
+	CVindelPathSceneNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager, irr::s32 id,
+	                     const irr::core::vector3df& position = irr::core::vector3df(0.f, 0.f, 0.f));
 
 	//! The point of the curve at t: 0 to 1 runs from the first point to the last (open paths clamp
 	//! t to that range), or once round to the first point again on a closed path. In the node's own

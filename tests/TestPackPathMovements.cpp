@@ -165,7 +165,8 @@ TEST_F(PackPathMovements, RefusesBehavioursAndPathsItCannotBuildAtTheirPlace)
 	    {"\"PathToFollow\": \"Track\"", "\"PathToFollow\": \"Elsewhere\"",
 	     "scenes[0].nodes[1].behaviours[0].PathToFollow: must be one of \"\", \"Track\", not \"Elsewhere\""},
 	    {"\"WhenEndReached\": \"Switch To Camera\", ", "",
-	     "scenes[0].nodes[1].behaviours[0].Camera: CVindelAnimatorFollowPath has no attribute of that name here"},
+	     "scenes[0].nodes[1].behaviours[0].Camera: CVindelAnimatorFollowPath has no attribute of that name "
+	     "here"},
 	    {"\"#green.png\"", "\"#blue.png\"",
 	     "scenes[0].nodes[1].behaviours[1].Texture[1]: no texture named \"#blue.png\" is embedded"},
 	    {"[30, 5, 5]", "[30, 5]", "scenes[0].nodes[3].points[3]: must be an array of 3 numbers"},

@@ -54,8 +54,8 @@ protected:
 	}
 
 	//! A path under the root, named name, through the points; borrowed.
-	CVindelPathSceneNode* addPath(const c8* name, const std::vector<core::vector3df>& points, bool closed = false,
-	                              const core::vector3df& position = core::vector3df())
+	CVindelPathSceneNode* addPath(const c8* name, const std::vector<core::vector3df>& points,
+	                              bool closed = false, const core::vector3df& position = core::vector3df())
 	{
 		CVindelPathSceneNode* path = new CVindelPathSceneNode(Smgr->getRootSceneNode(), Smgr, -1, position);
 		path->setName(name);
@@ -72,7 +72,8 @@ protected:
 	//! A behaviour of the type made by the factory and read from the record fields writes; borrowed,
 	//! on node.
 	template <class BEHAVIOUR>
-	BEHAVIOUR* readBehaviour(s32 type, scene::ISceneNode* node, const std::function<void(CVindelSerializer&)>& fields)
+	BEHAVIOUR* readBehaviour(s32 type, scene::ISceneNode* node,
+	                         const std::function<void(CVindelSerializer&)>& fields)
 	{
 		scene::ISceneNodeAnimator* made = CVindelBehaviourFactory::createBehaviour(type, Smgr, nullptr);
 		BEHAVIOUR* behaviour = dynamic_cast<BEHAVIOUR*>(made);
@@ -152,8 +153,10 @@ TEST_F(PathMovements, APathRunsThroughItsPointsOpenOrClosedAndInTheWorld)
 	path->setClosedCircle(true);
 	expectNear(path->getPathPoint(1.f, true), core::vector3df(0.f, 0.f, 0.f), "closed: back at A");
 	expectNear(path->getPathPoint(1.f / 3.f, true), core::vector3df(10.f, 5.f, 5.f), "closed: at B");
-	expectNear(path->getPathPoint(-1.f / 3.f, true), core::vector3df(20.f, 0.f, 0.f), "closed: before A is C");
-	expectNear(path->getPathPoint(5.f + 2.f / 3.f, true), core::vector3df(20.f, 0.f, 0.f), "closed: laps later");
+	expectNear(path->getPathPoint(-1.f / 3.f, true), core::vector3df(20.f, 0.f, 0.f),
+	           "closed: before A is C");
+	expectNear(path->getPathPoint(5.f + 2.f / 3.f, true), core::vector3df(20.f, 0.f, 0.f),
+	           "closed: laps later");
 
 	// World space goes through the node's whole transformation.
 	path->setClosedCircle(false);
@@ -238,7 +241,8 @@ TEST_F(PathMovements, APathRecordReplacesThePointsAndRoundTripsThroughRecordAttr
 	attributes->drop();
 	EXPECT_FALSE(path->isClosedCircle());
 	ASSERT_EQ(path->getPoints().size(), 3u);
-	EXPECT_EQ(path->getBoundingBox(), core::aabbox3df(0.f, 0.f, 0.f, 4.f, 8.f, 0.f)) << "around the new points";
+	EXPECT_EQ(path->getBoundingBox(), core::aabbox3df(0.f, 0.f, 0.f, 4.f, 8.f, 0.f))
+	    << "around the new points";
 
 	CVindelPathSceneNode* copy = dynamic_cast<CVindelPathSceneNode*>(path->clone());
 	ASSERT_NE(copy, nullptr);
@@ -297,15 +301,18 @@ TEST_F(PathMovements, AFlyCircleTurnsInThePlaneAcrossItsDirection)
 	{
 		setTime(1000);
 		const std::string what = "direction " + std::to_string(circle.Direction.X) + " " +
-		                         std::to_string(circle.Direction.Y) + " " + std::to_string(circle.Direction.Z);
+		                         std::to_string(circle.Direction.Y) + " " +
+		                         std::to_string(circle.Direction.Z);
 		scene::ISceneNode* node = addNode(id++);
 		CVindelAnimatorFlyCircle* fly =
-		    readBehaviour<CVindelAnimatorFlyCircle>(EVBT_FLY_CIRCLE, node, [&](CVindelSerializer& w) {
-			    w.writeVector3(center);
-			    w.writeVector3(circle.Direction);
-			    w.writeF32(radius);
-			    w.writeF32(speed);
-		    });
+		    readBehaviour<CVindelAnimatorFlyCircle>(EVBT_FLY_CIRCLE, node,
+		                                            [&](CVindelSerializer& w)
+		                                            {
+			                                            w.writeVector3(center);
+			                                            w.writeVector3(circle.Direction);
+			                                            w.writeF32(radius);
+			                                            w.writeF32(speed);
+		                                            });
 		EXPECT_EQ(fly->getStartTime(), 1000u) << "the virtual time it was made at";
 		frameAt(1000);
 		expectNear(node->getPosition(), center + circle.AtZero * radius, what + " at 0");
@@ -331,12 +338,14 @@ TEST_F(PathMovements, FlyCircleValuesThatAreNoNumbersFallBackAndANegativeRadiusS
 {
 	scene::ISceneNode* node = addNode(30);
 	CVindelAnimatorFlyCircle* fly =
-	    readBehaviour<CVindelAnimatorFlyCircle>(EVBT_FLY_CIRCLE, node, [](CVindelSerializer& w) {
-		    w.writeVector3(core::vector3df(NAN, 0.f, 0.f));
-		    w.writeVector3(core::vector3df(0.f, INFINITY, 0.f));
-		    w.writeF32(NAN);
-		    w.writeF32(NAN);
-	    });
+	    readBehaviour<CVindelAnimatorFlyCircle>(EVBT_FLY_CIRCLE, node,
+	                                            [](CVindelSerializer& w)
+	                                            {
+		                                            w.writeVector3(core::vector3df(NAN, 0.f, 0.f));
+		                                            w.writeVector3(core::vector3df(0.f, INFINITY, 0.f));
+		                                            w.writeF32(NAN);
+		                                            w.writeF32(NAN);
+	                                            });
 	EXPECT_EQ(fly->getCenter(), core::vector3df(0.f, 0.f, 0.f));
 	EXPECT_EQ(fly->getDirection(), core::vector3df(0.f, 1.f, 0.f));
 	EXPECT_EQ(fly->getRadius(), 10.f);
@@ -346,12 +355,14 @@ TEST_F(PathMovements, FlyCircleValuesThatAreNoNumbersFallBackAndANegativeRadiusS
 	EXPECT_NEAR(node->getPosition().getLength(), 10.f, TOLERANCE);
 
 	scene::ISceneNode* mirrored = addNode(31);
-	readBehaviour<CVindelAnimatorFlyCircle>(EVBT_FLY_CIRCLE, mirrored, [](CVindelSerializer& w) {
-		w.writeVector3(core::vector3df(0.f, 0.f, 0.f));
-		w.writeVector3(core::vector3df(0.f, 1.f, 0.f));
-		w.writeF32(-3.f);
-		w.writeF32(0.01f);
-	});
+	readBehaviour<CVindelAnimatorFlyCircle>(EVBT_FLY_CIRCLE, mirrored,
+	                                        [](CVindelSerializer& w)
+	                                        {
+		                                        w.writeVector3(core::vector3df(0.f, 0.f, 0.f));
+		                                        w.writeVector3(core::vector3df(0.f, 1.f, 0.f));
+		                                        w.writeF32(-3.f);
+		                                        w.writeF32(0.01f);
+	                                        });
 	frameAt(2345);
 	EXPECT_NEAR(mirrored->getPosition().getLength(), 3.f, TOLERANCE);
 	EXPECT_NEAR(mirrored->getPosition().Y, 0.f, TOLERANCE);
@@ -359,8 +370,8 @@ TEST_F(PathMovements, FlyCircleValuesThatAreNoNumbersFallBackAndANegativeRadiusS
 
 TEST_F(PathMovements, FlyCircleAttributesCountFromZeroRecordsRoundTripAndClonesKeepTheStart)
 {
-	CVindelAnimatorFlyCircle* fly =
-	    new CVindelAnimatorFlyCircle(1234, core::vector3df(1.f, 2.f, 3.f), 5.f, 0.002f, core::vector3df(0.f, 0.f, 3.f));
+	CVindelAnimatorFlyCircle* fly = new CVindelAnimatorFlyCircle(1234, core::vector3df(1.f, 2.f, 3.f), 5.f,
+	                                                             0.002f, core::vector3df(0.f, 0.f, 3.f));
 	CVindelAnimatorFlyCircle* clone = static_cast<CVindelAnimatorFlyCircle*>(fly->createClone(nullptr, Smgr));
 	EXPECT_EQ(clone->getStartTime(), 1234u);
 	EXPECT_EQ(clone->getCenter(), core::vector3df(1.f, 2.f, 3.f));
@@ -425,12 +436,14 @@ TEST_F(PathMovements, TheEndModesStartAgainStopSwitchCamerasAndRunTheirList)
 	scene::ISceneNode* switcher = addNode(32);
 	follow(switcher, "Track", 1000, CVindelAnimatorFollowPath::EEM_SWITCH_TO_CAMERA)->setCamera("Second");
 	scene::ISceneNode* lapper = addNode(33);
-	CVindelAnimatorFollowPath* laps = follow(lapper, "Track", 1000, CVindelAnimatorFollowPath::EEM_START_AGAIN_AND_DO_ACTION);
+	CVindelAnimatorFollowPath* laps =
+	    follow(lapper, "Track", 1000, CVindelAnimatorFollowPath::EEM_START_AGAIN_AND_DO_ACTION);
 	IOrvActionHandler* list = createRecordingList("lap");
 	laps->setAction(list);
 	list->drop();
 	scene::ISceneNode* stopper = addNode(34);
-	CVindelAnimatorFollowPath* once = follow(stopper, "Track", 1000, CVindelAnimatorFollowPath::EEM_STOP_AND_DO_ACTION);
+	CVindelAnimatorFollowPath* once =
+	    follow(stopper, "Track", 1000, CVindelAnimatorFollowPath::EEM_STOP_AND_DO_ACTION);
 	list = createRecordingList("stopped");
 	once->setAction(list);
 	list->drop();
@@ -461,7 +474,8 @@ TEST_F(PathMovements, AClosedPathHasNoEndAndACameraWaitsAtTheStartUntilItIsActiv
 {
 	addPath("Ring", {{0.f, 0.f, 0.f}, {10.f, 0.f, 0.f}, {10.f, 0.f, 10.f}, {0.f, 0.f, 10.f}}, true);
 	scene::ISceneNode* node = addNode(30);
-	CVindelAnimatorFollowPath* ring = follow(node, "Ring", 1000, CVindelAnimatorFollowPath::EEM_STOP_AND_DO_ACTION);
+	CVindelAnimatorFollowPath* ring =
+	    follow(node, "Ring", 1000, CVindelAnimatorFollowPath::EEM_STOP_AND_DO_ACTION);
 	IOrvActionHandler* list = createRecordingList("never");
 	ring->setAction(list);
 	list->drop();
@@ -570,27 +584,29 @@ TEST_F(PathMovements, FollowPathRecordsAttributesAndClones)
 	scene::ISceneNode* node = addNode(30);
 	IOrvAction* hide = nullptr;
 	CVindelAnimatorFollowPath* behaviour =
-	    readBehaviour<CVindelAnimatorFollowPath>(EVBT_FOLLOW_PATH, node, [&](CVindelSerializer& w) {
-		    w.writeS32(2000);
-		    w.writeBool(true);
-		    w.writeString("Track");
-		    w.writeBool(false);
-		    w.writeVector3(core::vector3df(0.f, 45.f, 0.f));
-		    w.writeU8(4);
-		    w.writeString("Second");
-		    w.writeU32(1);
-		    w.writeS32(-250);
-		    w.writeU32(1);
-		    w.beginChunk(EVCT_ACTION_LIST);
-		    w.beginChunk(EVCT_ACTION);
-		    w.writeS32(0);
-		    w.writeS32(1);
-		    w.writeS32(30);
-		    w.writeBool(false);
-		    w.writeS32(0);
-		    w.endChunk();
-		    w.endChunk();
-	    });
+	    readBehaviour<CVindelAnimatorFollowPath>(EVBT_FOLLOW_PATH, node,
+	                                             [&](CVindelSerializer& w)
+	                                             {
+		                                             w.writeS32(2000);
+		                                             w.writeBool(true);
+		                                             w.writeString("Track");
+		                                             w.writeBool(false);
+		                                             w.writeVector3(core::vector3df(0.f, 45.f, 0.f));
+		                                             w.writeU8(4);
+		                                             w.writeString("Second");
+		                                             w.writeU32(1);
+		                                             w.writeS32(-250);
+		                                             w.writeU32(1);
+		                                             w.beginChunk(EVCT_ACTION_LIST);
+		                                             w.beginChunk(EVCT_ACTION);
+		                                             w.writeS32(0);
+		                                             w.writeS32(1);
+		                                             w.writeS32(30);
+		                                             w.writeBool(false);
+		                                             w.writeS32(0);
+		                                             w.endChunk();
+		                                             w.endChunk();
+	                                             });
 	EXPECT_EQ(behaviour->getTimeNeeded(), 2000);
 	EXPECT_TRUE(behaviour->getLookIntoMovementDirection());
 	EXPECT_EQ(behaviour->getPathToFollow(), core::stringc("Track"));
@@ -646,7 +662,8 @@ TEST_F(PathMovements, FollowPathRecordsAttributesAndClones)
 	EXPECT_EQ(behaviour->getPath(), Smgr->getSceneNodeFromName("Other")) << "looked up again";
 
 	// Clones keep the settings, the path and a copy of the list whose ids follow the clone.
-	CVindelAnimatorFollowPath* clone = static_cast<CVindelAnimatorFollowPath*>(behaviour->createClone(node, Smgr));
+	CVindelAnimatorFollowPath* clone =
+	    static_cast<CVindelAnimatorFollowPath*>(behaviour->createClone(node, Smgr));
 	EXPECT_EQ(clone->getPath(), behaviour->getPath());
 	EXPECT_EQ(clone->getTimeDisplacement(), -250);
 	EXPECT_EQ(clone->getCamera(), core::stringc("Second"));
@@ -673,7 +690,9 @@ TEST_F(PathMovements, AnimateTexturesShowsItsTexturesInTurnOnceOrInALoop)
 	    Smgr->addMeshSceneNode(Smgr->getGeometryCreator()->createCubeMesh(), nullptr, 30);
 	once->getMesh()->drop();
 	CVindelAnimatorAnimateTextures* frames = readBehaviour<CVindelAnimatorAnimateTextures>(
-	    EVBT_ANIMATE_TEXTURES, once, [&](CVindelSerializer& w) {
+	    EVBT_ANIMATE_TEXTURES, once,
+	    [&](CVindelSerializer& w)
+	    {
 		    w.writeS32(CVindelAnimatorAnimateTextures::EM_WITH_INDEX);
 		    w.writeS32(100);
 		    w.writeS32(0);
@@ -689,7 +708,8 @@ TEST_F(PathMovements, AnimateTexturesShowsItsTexturesInTurnOnceOrInALoop)
 		u32 Time;
 		s32 Once;
 		s32 Looping;
-	} steps[] = {{1000, 0, 0}, {1099, 0, 0}, {1100, 1, 1}, {1250, 2, 2}, {1300, 2, 0}, {1799, 2, 1}, {900, 0, 0}};
+	} steps[] = {{1000, 0, 0}, {1099, 0, 0}, {1100, 1, 1}, {1250, 2, 2},
+	             {1300, 2, 0}, {1799, 2, 1}, {900, 0, 0}};
 	frameAt(1000);
 	for (const auto& step : steps)
 	{
@@ -767,7 +787,8 @@ TEST_F(PathMovements, AnimateTexturesRecordsAttributesAndClonesShareTheTextures)
 	io::IAttributes* attributes = createAttributes();
 	frames->serializeAttributes(attributes);
 	EXPECT_EQ(attributes->getAttributeAsInt("TimePerFrame"), 70);
-	EXPECT_EQ(attributes->getAttributeAsString("Change which material"), core::stringc("Change material with index"));
+	EXPECT_EQ(attributes->getAttributeAsString("Change which material"),
+	          core::stringc("Change material with index"));
 	EXPECT_TRUE(attributes->existsAttribute("Material Index to change"));
 	EXPECT_FALSE(attributes->existsAttribute("Loop"));
 	u32 textureAttributes = 0;

@@ -51,8 +51,8 @@ const s32 PATH_TIME_MS = 4000;
 //! An unlit cube of edge 10 in one colour.
 void addCube(scene::ISceneManager* smgr, const core::vector3df& position, u32 colour)
 {
-	CVindelMeshSceneNode* cube = new CVindelMeshSceneNode(smgr->getRootSceneNode(), smgr, -1, position,
-	                                                      core::vector3df(), core::vector3df(10.f, 10.f, 10.f));
+	CVindelMeshSceneNode* cube = new CVindelMeshSceneNode(
+	    smgr->getRootSceneNode(), smgr, -1, position, core::vector3df(), core::vector3df(10.f, 10.f, 10.f));
 	scene::IMesh* mesh = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
 	for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
 	{
@@ -67,7 +67,8 @@ void addCube(scene::ISceneManager* smgr, const core::vector3df& position, u32 co
 	cube->drop();
 }
 
-CVindelCameraSceneNode* addCamera(scene::ISceneManager* smgr, s32 id, const c8* name, const core::vector3df& at)
+CVindelCameraSceneNode* addCamera(scene::ISceneManager* smgr, s32 id, const c8* name,
+                                  const core::vector3df& at)
 {
 	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(smgr->getRootSceneNode(), smgr, id,
 	                                                            at + core::vector3df(0.f, 0.f, -50.f), at);
@@ -154,16 +155,19 @@ std::vector<u8> writeDocument(const std::string& resultPath)
 	CVindelPathSceneNode* path = new CVindelPathSceneNode(smgr->getRootSceneNode(), smgr, 20);
 	path->setName("Track");
 	path->drop();
-	CVindelAnimatorFollowPath* switcher = createFollower(smgr, CVindelAnimatorFollowPath::EEM_SWITCH_TO_CAMERA);
+	CVindelAnimatorFollowPath* switcher =
+	    createFollower(smgr, CVindelAnimatorFollowPath::EEM_SWITCH_TO_CAMERA);
 	switcher->setCamera("Overview");
 	addCarrier(smgr, 30, switcher);
-	CVindelAnimatorFollowPath* stopper = createFollower(smgr, CVindelAnimatorFollowPath::EEM_STOP_AND_DO_ACTION);
+	CVindelAnimatorFollowPath* stopper =
+	    createFollower(smgr, CVindelAnimatorFollowPath::EEM_STOP_AND_DO_ACTION);
 	IOrvActionHandler* list = createArrivalList();
 	stopper->setAction(list);
 	list->drop();
 	addCarrier(smgr, 31, stopper);
 	addCarrier(smgr, CIRCLER_ID,
-	           new CVindelAnimatorFlyCircle(0, CIRCLE_CENTER, CIRCLE_RADIUS, 0.004f, core::vector3df(1.f, 0.f, 0.f)));
+	           new CVindelAnimatorFlyCircle(0, CIRCLE_CENTER, CIRCLE_RADIUS, 0.004f,
+	                                        core::vector3df(1.f, 0.f, 0.f)));
 
 	vindeltest::beginScene(writer, 0, "Main", 0xFF000000 | BACKGROUND);
 	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
@@ -185,7 +189,8 @@ std::string publish(const CTemporaryDirectory& directory, const std::vector<u8>&
 	settings.ArchiveSize = u32(document.size());
 	settings.DriverType = video::EDT_OPENGL;
 	const std::string program = directory.path("walker");
-	if (!writeFileBytes(program, makeProgramBytes(player, document, settings)) || chmod(program.c_str(), 0755) != 0)
+	if (!writeFileBytes(program, makeProgramBytes(player, document, settings)) ||
+	    chmod(program.c_str(), 0755) != 0)
 		return "";
 	return program;
 }

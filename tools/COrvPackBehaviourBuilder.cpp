@@ -28,7 +28,8 @@ std::string listRegisteredTypes()
 	std::string text;
 	for (s32 type = EVBT_FIRST; type <= EVBT_LAST; ++type)
 		if (CVindelBehaviourFactory::getCreator(type))
-			text += (text.empty() ? "" : ", ") + std::to_string(type) + " (" + getVindelBehaviourTypeName(type) + ")";
+			text += (text.empty() ? "" : ", ") + std::to_string(type) + " (" +
+			        getVindelBehaviourTypeName(type) + ")";
 	return text;
 }
 
@@ -70,13 +71,15 @@ bool COrvPackBehaviourBuilder::buildBehaviour(const OrvPackJson& description, sc
 		return false;
 	for (const auto& item : description.items())
 		if (item.key() != "type" && !isAttributeKey(item.key()))
-			return Reader.getReporter().fail(COrvPackReporter::member(path, item.key()),
-			                                 "unknown key; a behaviour has \"type\" and its attributes, which "
-			                                 "begin with a capital letter");
+			return Reader.getReporter().fail(
+			    COrvPackReporter::member(path, item.key()),
+			    "unknown key; a behaviour has \"type\" and its attributes, which "
+			    "begin with a capital letter");
 	scene::ISceneNodeAnimator* behaviour =
 	    CVindelBehaviourFactory::createBehaviour(type, node->getSceneManager(), nullptr);
 	if (!behaviour)
-		return Reader.getReporter().fail(path, "a behaviour of type " + std::to_string(type) + " could not be made");
+		return Reader.getReporter().fail(path, "a behaviour of type " + std::to_string(type) +
+		                                           " could not be made");
 	const bool built = applyAttributes(behaviour, description, path);
 	if (built)
 		node->addAnimator(behaviour);
@@ -123,8 +126,9 @@ bool COrvPackBehaviourBuilder::applyAttributes(scene::ISceneNodeAnimator* behavi
 	return true;
 }
 
-bool COrvPackBehaviourBuilder::applyRound(scene::ISceneNodeAnimator* behaviour, std::vector<std::string>& remaining,
-                                          const OrvPackJson& description, const std::string& path)
+bool COrvPackBehaviourBuilder::applyRound(scene::ISceneNodeAnimator* behaviour,
+                                          std::vector<std::string>& remaining, const OrvPackJson& description,
+                                          const std::string& path)
 {
 	// The keys the behaviour offers in its present state; the others wait for a later round.
 	io::IAttributes* known = createAttributes();
@@ -134,10 +138,10 @@ bool COrvPackBehaviourBuilder::applyRound(scene::ISceneNodeAnimator* behaviour, 
 		(known->existsAttribute(key.c_str()) ? now : later).push_back(key);
 	bool applied = !now.empty();
 	if (!applied)
-		Reader.getReporter().fail(COrvPackReporter::member(path, remaining.front()),
-		                          std::string(getVindelBehaviourTypeName(s32(behaviour->getType()))) +
-		                              " has no attribute of that name here (its attributes: " +
-		                              listAttributeNames(known) + ")");
+		Reader.getReporter().fail(
+		    COrvPackReporter::member(path, remaining.front()),
+		    std::string(getVindelBehaviourTypeName(s32(behaviour->getType()))) +
+		        " has no attribute of that name here (its attributes: " + listAttributeNames(known) + ")");
 	io::IAttributes* in = createAttributes();
 	for (std::size_t i = 0; applied && i < now.size(); ++i)
 		applied = setValue(in, known, now[i], description[now[i]], COrvPackReporter::member(path, now[i]));

@@ -234,7 +234,8 @@ bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& d
 	    !applyPathPoints(node, description["points"], COrvPackReporter::member(path, "points")))
 		return false;
 	if (description.contains("behaviours"))
-		PendingBehaviours.push_back({node, &description["behaviours"], COrvPackReporter::member(path, "behaviours")});
+		PendingBehaviours.push_back(
+		    {node, &description["behaviours"], COrvPackReporter::member(path, "behaviours")});
 	if (description.contains("materials") &&
 	    !applyMaterials(node, description["materials"], COrvPackReporter::member(path, "materials")))
 		return false;

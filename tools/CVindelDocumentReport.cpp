@@ -676,7 +676,8 @@ void CVindelDocumentReport::printMovementSettings(s32 type)
 		const core::stringc camera = Reader->readString();
 		const u32 flags = Reader->readU32();
 		const s32 displacement = (flags & 1) ? Reader->readS32() : 0;
-		line("PathToFollow %s, TimeNeeded(ms) %d, TimeDisplacement %d", quote(path).c_str(), time, displacement);
+		line("PathToFollow %s, TimeNeeded(ms) %d, TimeDisplacement %d", quote(path).c_str(), time,
+		     displacement);
 		line("LookIntoMovementDirection %s, AdditionalRotation %s, OnlyMoveWhenCameraActive %s", yesNo(look),
 		     vectorText(rotation).c_str(), yesNo(onlyActive));
 		line("WhenEndReached %u %s, Camera %s", mode,
@@ -691,10 +692,12 @@ void CVindelDocumentReport::printMovementSettings(s32 type)
 		const s32 index = Reader->readS32();
 		const bool loop = Reader->readBool();
 		const u32 count = Reader->readU32();
-		line("TimePerFrame %d, Loop %s, Change which material %d %s, Material Index to change %d, %u textures",
-		     timePerFrame, yesNo(loop), which,
-		     which == 0 || which == 1 ? CVindelAnimatorAnimateTextures::MATERIAL_CHOICE_NAMES[which] : "(none)",
-		     index, count);
+		const c8* choice = which == 0 || which == 1
+		                       ? CVindelAnimatorAnimateTextures::MATERIAL_CHOICE_NAMES[which]
+		                       : "(none)";
+		line(
+		    "TimePerFrame %d, Loop %s, Change which material %d %s, Material Index to change %d, %u textures",
+		    timePerFrame, yesNo(loop), which, choice, index, count);
 		++Indent;
 		for (u32 i = 0; i < count && Reader->checkCount(s32(count), 4); ++i)
 			line("texture %u %s", i + 1, quote(Reader->readString()).c_str());
