@@ -814,3 +814,72 @@ TEST_F(PathMovements, AnimateTexturesRecordsAttributesAndClonesShareTheTextures)
 	frames->drop();
 	EXPECT_EQ(a->getReferenceCount(), 1) << "only the driver holds it now";
 }
+
+// ---------------------------------------------------------------- broken records
+
+TEST_F(PathMovements, CutMovementRecordsLoadAndAnimateToPlacesThatAreNumbers)
+{
+	addPath("Track", STRAIGHT);
+	CVindelAnimatorFollowPath follow(Smgr);
+	follow.setPathToFollow("Track");
+	follow.setWhenEndReached(CVindelAnimatorFollowPath::EEM_STOP_AND_DO_ACTION);
+	follow.setTimeDisplacement(5);
+	follow.setLookIntoMovementDirection(true);
+	IOrvActionHandler* list = createRecordingList("unused");
+	follow.setAction(list);
+	list->drop();
+	CVindelAnimatorAnimateTextures frames(Smgr);
+	frames.addTexture(Device->getVideoDriver()->addTexture(core::dimension2du(2, 2), "frame"));
+	CVindelAnimatorFlyCircle circle(0, core::vector3df(), 3.f, 0.01f, core::vector3df(0.f, 0.f, 1.f));
+	CVindelPathSceneNode path(nullptr, Smgr, -1);
+	IVindelSerializationSupport* records[] = {&follow, &frames, &circle, &path};
+	const s32 types[] = {EVBT_FOLLOW_PATH, EVBT_ANIMATE_TEXTURES, EVBT_FLY_CIRCLE, -1};
+	for (u32 r = 0; r < 4; ++r)
+	{
+		CVindelSerializer full;
+		records[r]->writeRecord(&full);
+		for (u32 length = 0; length < full.getSize(); ++length)
+		{
+			const std::string what = std::to_string(types[r]) + " cut to " + std::to_string(length);
+			// A path whose own record is cut, or a path carrying the cut behaviour; a whole
+			// fly-circle follows, whose bytes a record cut at a field's end reads on into.
+			CVindelSerializer writer;
+			vindeltest::beginNodeTree(writer);
+			vindeltest::SNodeRecord record;
+			record.Type = EVNT_PATH;
+			record.Id = 50;
+			vindeltest::beginNodeRecord(writer, record);
+			writer.beginChunk(EVCT_NODE_DATA);
+			if (types[r] == -1)
+				writer.writeBytes(full.getData(), length);
+			writer.endChunk();
+			if (types[r] != -1)
+			{
+				writer.beginChunk(EVCT_BEHAVIOUR);
+				writer.writeU32(u32(types[r]));
+				writer.writeBytes(full.getData(), length);
+				writer.endChunk();
+			}
+			writer.beginChunk(EVCT_BEHAVIOUR);
+			writer.writeU32(EVBT_FLY_CIRCLE);
+			circle.writeRecord(&writer);
+			writer.endChunk();
+			for (u32 i = 0; i < 3; ++i)
+				writer.endChunk();
+			CVindelDeserializer* reader = createReader(writer);
+			ASSERT_EQ(reader->readChunkHeader(), EVCT_NODE_TREE);
+			CVindelNodeRecordReader(reader, Smgr).readNodeTree();
+			reader->drop();
+			scene::ISceneNode* node = Smgr->getSceneNodeFromId(50);
+			ASSERT_NE(node, nullptr) << what;
+			for (u32 time : {2000u, 2001u, 2500u, 9000u})
+			{
+				frameAt(time);
+				const core::vector3df place = node->getAbsolutePosition();
+				ASSERT_TRUE(std::isfinite(place.X) && std::isfinite(place.Y) && std::isfinite(place.Z))
+				    << what << " at " << time;
+			}
+			node->remove();
+		}
+	}
+}
