@@ -43,6 +43,16 @@ const c8* const END_ATTRIBUTE = "WhenEndReached";
 const c8* const CAMERA_ATTRIBUTE = "Camera";
 const c8* const ACTION_ATTRIBUTE = "Action";
 
+//! True when ancestor is one of node's parents; compares pointers only.
+bool isNodeAncestor(const scene::ISceneNode* ancestor, const scene::ISceneNode* node)
+{
+	for (const scene::ISceneNode* parent = node ? node->getParent() : nullptr; parent;
+	     parent = parent->getParent())
+		if (parent == ancestor)
+			return true;
+	return false;
+}
+
 bool isListMode(s32 mode)
 {
 	return mode == CVindelAnimatorFollowPath::EEM_START_AGAIN_AND_DO_ACTION ||
@@ -107,8 +117,9 @@ scene::ISceneNodeAnimator* CVindelAnimatorFollowPath::create(scene::ISceneManage
 CVindelAnimatorFollowPath::CVindelAnimatorFollowPath(scene::ISceneManager* sceneManager)
     : CVindelBehaviour(sceneManager), TimeNeeded(DEFAULT_TIME_NEEDED), LookIntoMovementDirection(false),
       OnlyMoveWhenCameraActive(true), WhenEndReached(EEM_START_AGAIN), TimeDisplacement(0), Action(nullptr),
-      Node(nullptr), NodeIsCamera(false), Path(nullptr), PathResolved(false), StartTime(0),
-      CameraWasInactive(false), CameraSwitched(false), StopActionDone(false), LastActionFraction(0.f)
+      Node(nullptr), NodeIsCamera(false), Path(nullptr), PathIsAncestor(false), PathResolved(false),
+      StartTime(0), CameraWasInactive(false), CameraSwitched(false), StopActionDone(false),
+      LastActionFraction(0.f)
 {
 }
 
@@ -137,15 +148,27 @@ void CVindelAnimatorFollowPath::setPathToFollow(const c8* name)
 	PathResolved = false;
 }
 
-void CVindelAnimatorFollowPath::setPath(CVindelPathSceneNode* path)
+void CVindelAnimatorFollowPath::setPath(CVindelPathSceneNode* path, bool ancestor)
 {
-	if (path == Path)
+	if (path == Path && ancestor == PathIsAncestor)
 		return;
-	if (path)
+	if (path && !ancestor)
 		path->grab();
-	if (Path)
+	if (Path && !PathIsAncestor)
 		Path->drop();
 	Path = path;
+	PathIsAncestor = ancestor;
+}
+
+bool CVindelAnimatorFollowPath::keepPath(scene::ISceneNode* node)
+{
+	if (!PathIsAncestor || isNodeAncestor(Path, node))
+		return true;
+	// Only compared: a path that is no longer above the node may be gone already.
+	Path = nullptr;
+	PathIsAncestor = false;
+	PathResolved = false;
+	return false;
 }
 
 bool CVindelAnimatorFollowPath::resolvePath()
@@ -168,7 +191,7 @@ bool CVindelAnimatorFollowPath::resolvePath()
 		logVindelBehaviourWarning(line.c_str());
 		return false;
 	}
-	setPath(path);
+	setPath(path, isNodeAncestor(path, Node));
 	return true;
 }
 
@@ -183,7 +206,7 @@ void CVindelAnimatorFollowPath::animateNode(scene::ISceneNode* node, u32 timeMs)
 		NodeIsCamera = u32(node->getType()) == EVNT_CAMERA;
 		return;
 	}
-	if (!resolvePath())
+	if (!resolvePath() || !keepPath(node))
 		return;
 	// The list may delete the node or release the scene; both stay until this step is over.
 	grab();
@@ -324,8 +347,12 @@ scene::ISceneNodeAnimator* CVindelAnimatorFollowPath::createClone(scene::ISceneN
 	clone->WhenEndReached = WhenEndReached;
 	clone->Camera = Camera;
 	clone->TimeDisplacement = TimeDisplacement;
-	clone->setPath(Path);
-	clone->PathResolved = PathResolved;
+	// A path above the node is looked up again for the copy, which may sit under a copy of it.
+	if (!PathIsAncestor)
+	{
+		clone->setPath(Path);
+		clone->PathResolved = PathResolved;
+	}
 	IOrvActionHandler* list = cloneActionList(Action);
 	clone->setAction(list);
 	if (list)

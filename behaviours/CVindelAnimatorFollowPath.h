@@ -92,7 +92,12 @@ public:
 
 private:
 	bool resolvePath();
-	void setPath(CVindelPathSceneNode* path);
+	//! Holds path, counted unless it is an ancestor of the node: that one holds the node, which
+	//! holds this behaviour, so a reference would keep all three alive for good.
+	void setPath(CVindelPathSceneNode* path, bool ancestor = false);
+	//! False, letting go of the path, when an ancestor held without a reference no longer is one:
+	//! then it may go before the node, and it is looked up again.
+	bool keepPath(irr::scene::ISceneNode* node);
 	//! The camera-only wait at the path's start; true while the camera is not the active one.
 	bool waitWhileCameraInactive(irr::scene::ISceneNode* node, irr::u32 timeMs);
 	//! The path fraction after the end rules of an open path; may run the list or switch cameras.
@@ -115,6 +120,7 @@ private:
 	irr::scene::ISceneNode* Node;
 	bool NodeIsCamera;
 	CVindelPathSceneNode* Path;
+	bool PathIsAncestor;
 	bool PathResolved;
 	irr::u32 StartTime;
 	bool CameraWasInactive;

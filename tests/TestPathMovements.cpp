@@ -883,3 +883,34 @@ TEST_F(PathMovements, CutMovementRecordsLoadAndAnimateToPlacesThatAreNumbers)
 		}
 	}
 }
+
+TEST_F(PathMovements, AFollowerBelowItsPathHoldsNoReferenceOnItSoTheyCanGo)
+{
+	CVindelPathSceneNode* path = addPath("Track", STRAIGHT);
+	scene::ISceneNode* rider = addNode(30, core::vector3df(), path);
+	CVindelAnimatorFollowPath* follow =
+	    this->follow(rider, "Track", 1000, CVindelAnimatorFollowPath::EEM_STOP);
+	scene::ISceneNode* beside = addNode(31);
+	CVindelAnimatorFollowPath* other =
+	    this->follow(beside, "Track", 1000, CVindelAnimatorFollowPath::EEM_STOP);
+	frameAt(1000);
+	frameAt(1500);
+	ASSERT_EQ(follow->getPath(), path);
+	ASSERT_EQ(other->getPath(), path);
+	// The root holds the path, the follower beside it one more; the one below it none.
+	EXPECT_EQ(path->getReferenceCount(), 2);
+	CVindelAnimatorFollowPath* clone =
+	    static_cast<CVindelAnimatorFollowPath*>(follow->createClone(rider, Smgr));
+	EXPECT_EQ(clone->getPath(), nullptr) << "looked up again for the copy";
+	clone->drop();
+
+	// Moved out from under the path, the follower looks it up again and holds it like any other.
+	rider->grab();
+	rider->remove();
+	Smgr->getRootSceneNode()->addChild(rider);
+	rider->drop();
+	frameAt(1600);
+	frameAt(1700);
+	EXPECT_EQ(follow->getPath(), path);
+	EXPECT_EQ(path->getReferenceCount(), 3);
+}
