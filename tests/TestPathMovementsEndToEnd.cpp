@@ -46,7 +46,7 @@ const u32 SAMPLES = 40;
 const char* const STORE_KEY = "Software\\Halcyra\\OrvaneApp";
 // Long enough that the first picture, taken after the slow first frames of a software renderer,
 // still shows the first camera.
-const s32 PATH_TIME_MS = 4000;
+const s32 PATH_TIME_MS = 6000;
 
 //! An unlit cube of edge 10 in one colour.
 void addCube(scene::ISceneManager* smgr, const core::vector3df& position, u32 colour)
