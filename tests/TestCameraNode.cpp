@@ -292,6 +292,7 @@ TEST_F(CameraNode, TheAspectRatioAttributeNamesTheChoiceOrAutomatic)
 		EXPECT_EQ(camera->isAutomaticAspect(), r.Automatic);
 	}
 	camera->remove();
+	camera->drop();
 }
 
 TEST_F(CameraNode, AttributesUseThePlayersNamesOrTheEditorsUnderOptionEight)
@@ -336,6 +337,7 @@ TEST_F(CameraNode, AttributesUseThePlayersNamesOrTheEditorsUnderOptionEight)
 	EXPECT_FLOAT_EQ(camera->getAspectRatio(), 2.f);
 	EXPECT_FALSE(camera->getTargetAndRotationBinding());
 	camera->remove();
+	camera->drop();
 }
 
 TEST_F(CameraNode, BoundTargetAndRotationFollowEachOther)
@@ -353,6 +355,7 @@ TEST_F(CameraNode, BoundTargetAndRotationFollowEachOther)
 	EXPECT_TRUE(camera->getRotation().equals(core::vector3df(0.f, 180.f, 0.f), 0.001f));
 	EXPECT_EQ(camera->getTarget(), core::vector3df(10.f, 0.f, -20.f));
 	camera->remove();
+	camera->drop();
 }
 
 TEST_F(CameraNode, RegistrationBuildsTheViewUnlessItIsFixedAndSwitchesToBoxCulling)
@@ -385,6 +388,7 @@ TEST_F(CameraNode, RegistrationBuildsTheViewUnlessItIsFixedAndSwitchesToBoxCulli
 	Smgr->drawAll();
 	EXPECT_TRUE(camera->getViewMatrix().equals(expected, 0.0001f));
 	camera->remove();
+	camera->drop();
 }
 
 TEST_F(CameraNode, EventsGoToTheBehavioursThatReceiveThemUntilOneTakesIt)
@@ -416,6 +420,7 @@ TEST_F(CameraNode, EventsGoToTheBehavioursThatReceiveThemUntilOneTakesIt)
 	EXPECT_FALSE(camera->OnEvent(event));
 	EXPECT_EQ(taker->Offered, 1u);
 	camera->remove();
+	camera->drop();
 }
 
 TEST_F(CameraNode, ACloneKeepsTheSettingsButIsNotActive)

@@ -73,7 +73,8 @@ protected:
 	static bool isOctree(scene::ITriangleSelector* selector)
 	{
 		const CVindelTriangleSelector* own = dynamic_cast<const CVindelTriangleSelector*>(selector);
-		return own && std::string(typeid(*own->getInner()).name()).find("Octree") != std::string::npos;
+		const scene::ITriangleSelector* inner = own ? own->getInner() : nullptr;
+		return inner && std::string(typeid(*inner).name()).find("Octree") != std::string::npos;
 	}
 
 	scene::ISceneManager* Manager = nullptr;

@@ -370,8 +370,11 @@ TEST_F(MeshRecords, AStaticMeshWrittenAndReadAgainIsTheSameMesh)
 		const u32 size = a->getVertexType() == video::EVT_STANDARD   ? 36
 		                 : a->getVertexType() == video::EVT_2TCOORDS ? 44
 		                                                             : 60;
-		EXPECT_EQ(std::memcmp(a->getVertices(), b->getVertices(), a->getVertexCount() * size), 0);
-		EXPECT_EQ(std::memcmp(a->getIndices(), b->getIndices(), a->getIndexCount() * 2), 0);
+		// An empty buffer's arrays may be null, and memcmp must not be handed a null pointer.
+		auto sameBytes = [](const void* x, const void* y, size_t count)
+		{ return count == 0 || std::memcmp(x, y, count) == 0; };
+		EXPECT_TRUE(sameBytes(a->getVertices(), b->getVertices(), a->getVertexCount() * size));
+		EXPECT_TRUE(sameBytes(a->getIndices(), b->getIndices(), a->getIndexCount() * 2));
 	}
 	CVindelSerializer second;
 	writeVindelStaticMesh(&second, read);

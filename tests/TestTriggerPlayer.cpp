@@ -115,4 +115,5 @@ TEST_F(TriggerPlayer, AKeyTriggerOfADocumentCountsEveryRepeatIntoAVariable)
 	IOrvVariable* presses = Player->getVariable("presses", false);
 	ASSERT_NE(presses, nullptr);
 	EXPECT_EQ(presses->getValueAsInt(), 3);
+	presses->drop();
 }
