@@ -110,10 +110,12 @@ void CVindelAnimatorCollisionResponse::animateNode(scene::ISceneNode* node, u32 
 	}
 	if (!node || !World)
 		return;
-	u32 dt = timeMs - LastTime;
-	if (dt > MAX_STEP_MS)
-		dt = MAX_STEP_MS;
+	// A clock set back gives no step: the node is not thrown by a difference of about fifty days.
+	const s32 elapsed = s32(timeMs - LastTime);
+	const u32 dt = elapsed > 0 ? core::min_(u32(elapsed), MAX_STEP_MS) : 0;
 	LastTime = timeMs;
+	if (elapsed < 0)
+		FallStartTime = timeMs;
 	if (dt == 0)
 		return;
 
@@ -165,7 +167,8 @@ core::vector3df CVindelAnimatorCollisionResponse::getGravityStep(u32 dt, u32 tim
 	const f32 step = f32(dt) * gravity * -0.1f;
 	if (!Falling)
 		return core::vector3df(0.f, step * 0.001f, 0.f);
-	const f32 seconds = core::min_(f32(timeMs - FallStartTime) / 1000.f, MAX_FALL_SECONDS);
+	const s32 fallMs = core::max_(s32(timeMs - FallStartTime), 0);
+	const f32 seconds = core::min_(f32(fallMs) / 1000.f, MAX_FALL_SECONDS);
 	return core::vector3df(0.f, step * seconds, 0.f);
 }
 
