@@ -390,13 +390,12 @@ void CVindelAnimatorCameraFPS::deserializeAttributes(io::IAttributes* in, io::SA
 		NoVerticalMovement = !in->getAttributeAsBool("CanFly");
 	if (in->existsAttribute("LookOnlyWhenMouseDown"))
 		LookOnlyWhenMouseDown = in->getAttributeAsBool("LookOnlyWhenMouseDown");
-	if (!in->existsAttribute("SmoothMoving"))
-		return;
-	if (!in->getAttributeAsBool("SmoothMoving"))
+	const bool hasSmoothMoving = in->existsAttribute("SmoothMoving");
+	if (hasSmoothMoving && !in->getAttributeAsBool("SmoothMoving"))
 		MsToSlowDown = 0;
 	else if (in->existsAttribute("MsToSlowDown"))
 		MsToSlowDown = u32(core::max_(in->getAttributeAsInt("MsToSlowDown"), 0));
-	else
+	else if (hasSmoothMoving)
 		MsToSlowDown = DEFAULT_MS_TO_SLOW_DOWN;
 }
 

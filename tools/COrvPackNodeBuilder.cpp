@@ -16,6 +16,7 @@
 #include "engine/VindelNodeTypes.h"
 #include "nodes/CVindelMeshSceneNode.h"
 #include "tools/COrvPackAttributes.h"
+#include "tools/COrvPackBehaviourBuilder.h"
 #include "tools/COrvPackEmbeddedFiles.h"
 #include "tools/COrvPackJsonReader.h"
 #include "tools/COrvPackMeshImporter.h"
@@ -177,7 +178,7 @@ bool COrvPackNodeBuilder::readType(const OrvPackJson& description, const std::st
 bool COrvPackNodeBuilder::checkStructureKeys(const OrvPackJson& description, scene::ISceneNode* node,
                                              const std::string& path)
 {
-	std::vector<std::string> known = {"type", "children", "materials"};
+	std::vector<std::string> known = {"type", "children", "materials", "behaviours"};
 	if (u32(node->getType()) == EVNT_SKY_BOX)
 		known.push_back("faces");
 	if (dynamic_cast<scene::IDummyTransformationSceneNode*>(node))
@@ -217,6 +218,10 @@ bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& d
 		return false;
 	if (description.contains("materials") &&
 	    !applyMaterials(node, description["materials"], COrvPackReporter::member(path, "materials")))
+		return false;
+	if (description.contains("behaviours") &&
+	    !COrvPackBehaviourBuilder(Reader, Attributes, Device)
+	         .buildBehaviours(description["behaviours"], node, COrvPackReporter::member(path, "behaviours")))
 		return false;
 	if (!description.contains("children"))
 		return true;

@@ -117,6 +117,8 @@ private:
 	void readNodeData(long chunkEnd);
 	void readMaterial();
 	void readBehaviour(long chunkEnd);
+	//! One line of the behaviour's attributes as its class reads them from its record.
+	void printBehaviourSettings(irr::s32 type);
 	void readEmbeddedFile(long chunkEnd);
 	void readSkinnedMesh(irr::u32 length);
 	void readIndices(long chunkEnd);
