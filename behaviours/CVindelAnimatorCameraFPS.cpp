@@ -176,7 +176,8 @@ void CVindelAnimatorCameraFPS::animateNode(scene::ISceneNode* node, u32 timeMs)
 		look(rot);
 
 	const f32 reach = core::max_(1.f, f32(pos.getLength()));
-	const core::vector3df target = rotated(core::vector3df(0.f, 0.f, reach), core::vector3df(rot.X, rot.Y, 0.f));
+	const core::vector3df target =
+	    rotated(core::vector3df(0.f, 0.f, reach), core::vector3df(rot.X, rot.Y, 0.f));
 	walk(pos, target, rot, camera->getUpVector(), dt);
 	if (KeyStates[ACTION_JUMP])
 		jumpCollisionResponses(camera);
@@ -343,9 +344,9 @@ void CVindelAnimatorCameraFPS::rebuildEngineKeyMap()
 scene::ISceneNodeAnimator* CVindelAnimatorCameraFPS::createClone(scene::ISceneNode* node,
                                                                  scene::ISceneManager* newManager)
 {
-	CVindelAnimatorCameraFPS* clone = new CVindelAnimatorCameraFPS(
-	    CursorControl, newManager ? newManager : SceneManager, RotateSpeed, MoveSpeed, JumpSpeed,
-	    NoVerticalMovement);
+	CVindelAnimatorCameraFPS* clone =
+	    new CVindelAnimatorCameraFPS(CursorControl, newManager ? newManager : SceneManager, RotateSpeed,
+	                                 MoveSpeed, JumpSpeed, NoVerticalMovement);
 	clone->MaxVerticalAngle = MaxVerticalAngle;
 	clone->LookOnlyWhenMouseDown = LookOnlyWhenMouseDown;
 	clone->InvertMouse = InvertMouse;
@@ -359,7 +360,8 @@ scene::ESCENE_NODE_ANIMATOR_TYPE CVindelAnimatorCameraFPS::getType() const
 	return scene::ESCENE_NODE_ANIMATOR_TYPE(EVBT_CAMERA_FPS);
 }
 
-void CVindelAnimatorCameraFPS::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions*) const
+void CVindelAnimatorCameraFPS::serializeAttributes(io::IAttributes* out,
+                                                   io::SAttributeReadWriteOptions*) const
 {
 	if (!out)
 		return;

@@ -42,8 +42,8 @@ public:
 	//! cursorControl (grabbed) may be none, which turns mouse look off; sceneManager (not grabbed)
 	//! may be none, the camera's own manager is used then.
 	CVindelAnimatorCameraFPS(irr::gui::ICursorControl* cursorControl, irr::scene::ISceneManager* sceneManager,
-	                         irr::f32 rotateSpeed = 300.f, irr::f32 moveSpeed = 0.1f, irr::f32 jumpSpeed = 4.f,
-	                         bool noVerticalMovement = false);
+	                         irr::f32 rotateSpeed = 300.f, irr::f32 moveSpeed = 0.1f,
+	                         irr::f32 jumpSpeed = 4.f, bool noVerticalMovement = false);
 	~CVindelAnimatorCameraFPS() override;
 
 	// ISceneNodeAnimator

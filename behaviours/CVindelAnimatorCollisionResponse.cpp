@@ -180,8 +180,8 @@ void CVindelAnimatorCollisionResponse::applyJump(core::vector3df& vel, u32 dt)
 	JumpBudget = core::max_(JumpBudget - f32(dt), 0.f);
 }
 
-core::vector3df CVindelAnimatorCollisionResponse::sweep(const core::vector3df& vel, const core::vector3df& pull,
-                                                        bool& falling)
+core::vector3df CVindelAnimatorCollisionResponse::sweep(const core::vector3df& vel,
+                                                        const core::vector3df& pull, bool& falling)
 {
 	scene::ISceneManager* manager = getManager();
 	scene::ISceneCollisionManager* collisions = manager ? manager->getSceneCollisionManager() : nullptr;
@@ -219,7 +219,8 @@ void CVindelAnimatorCollisionResponse::tiltToSlope(scene::ISceneNode* node) cons
 	const f32 s = std::sin(yaw * core::DEGTORAD);
 	const core::vector3df centre =
 	    (CollisionTriangle.pointA + CollisionTriangle.pointB + CollisionTriangle.pointC) / 3.f;
-	core::vector3df corners[3] = {CollisionTriangle.pointA, CollisionTriangle.pointB, CollisionTriangle.pointC};
+	core::vector3df corners[3] = {CollisionTriangle.pointA, CollisionTriangle.pointB,
+	                              CollisionTriangle.pointC};
 	for (core::vector3df& corner : corners)
 	{
 		const f32 dx = corner.X - centre.X;
@@ -228,8 +229,8 @@ void CVindelAnimatorCollisionResponse::tiltToSlope(scene::ISceneNode* node) cons
 		corner.Z = centre.Z + s * dx + c * dz;
 	}
 	const core::vector3df n = (corners[1] - corners[0]).crossProduct(corners[2] - corners[0]);
-	node->setRotation(core::vector3df(std::atan2(n.Z, n.Y) * core::RADTODEG, yaw,
-	                                  -std::atan2(n.X, n.Y) * core::RADTODEG));
+	node->setRotation(
+	    core::vector3df(std::atan2(n.Z, n.Y) * core::RADTODEG, yaw, -std::atan2(n.X, n.Y) * core::RADTODEG));
 }
 
 void CVindelAnimatorCollisionResponse::setEllipsoidRadius(const core::vector3df& radius)

@@ -78,7 +78,10 @@ public:
 	bool collisionOccurred() const override { return CollisionOccurred; }
 	const irr::core::vector3df& getCollisionPoint() const override { return CollisionPoint; }
 	const irr::core::triangle3df& getCollisionTriangle() const override { return CollisionTriangle; }
-	const irr::core::vector3df& getCollisionResultPosition() const override { return CollisionResultPosition; }
+	const irr::core::vector3df& getCollisionResultPosition() const override
+	{
+		return CollisionResultPosition;
+	}
 	irr::scene::ISceneNode* getCollisionNode() const override { return CollisionNode; }
 	//! Grabs callback (none allowed); when it answers true for a collision, the node keeps the
 	//! position it was given instead of the corrected one.

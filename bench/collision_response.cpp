@@ -116,7 +116,10 @@ public:
 	{
 		node->setPosition(node->getPosition() + stepOf(Index, timeMs));
 	}
-	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override { return nullptr; }
+	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override
+	{
+		return nullptr;
+	}
 	u32 Index;
 };
 
@@ -144,8 +147,8 @@ double bareFrame(scene::ISceneCollisionManager* collisions, scene::ITriangleSele
 		// The movement a controller gave, as a node's change of position.
 		const core::vector3df moved = character.Position + stepOf(i, timeMs);
 		character.Position = collisions->getCollisionResultPosition(
-		                         world, character.Position - TRANSLATION, RADIUS, moved - character.Position, triangle,
-		                         hit, falling, node, RADIUS.getLength() * 0.001f, pull) +
+		                         world, character.Position - TRANSLATION, RADIUS, moved - character.Position,
+		                         triangle, hit, falling, node, RADIUS.getLength() * 0.001f, pull) +
 		                     TRANSLATION;
 		if (falling && !character.Falling)
 			character.FallStart = timeMs;

@@ -51,8 +51,9 @@ protected:
 	{
 		WalkingTest::SetUp();
 		Cursor = new CTestCursor();
-		Camera = new CVindelCameraSceneNode(Smgr->getRootSceneNode(), Smgr, 10, core::vector3df(0.f, 15.f, 0.f),
-		                                    core::vector3df(0.f, 15.f, 100.f));
+		Camera =
+		    new CVindelCameraSceneNode(Smgr->getRootSceneNode(), Smgr, 10, core::vector3df(0.f, 15.f, 0.f),
+		                               core::vector3df(0.f, 15.f, 100.f));
 		Camera->drop();
 		Smgr->setActiveCamera(Camera);
 		Fps = new CVindelAnimatorCameraFPS(Cursor, Smgr);
@@ -116,7 +117,7 @@ TEST_F(CameraFPS, DefaultKeysWalkAndStrafeByMoveSpeedAndAreNeverTaken)
 	{
 		EKEY_CODE Key;
 		core::vector3df Step;
-	} cases[] = {{KEY_UP, core::vector3df(0.f, 0.f, 1.6f)},   {KEY_KEY_W, core::vector3df(0.f, 0.f, 1.6f)},
+	} cases[] = {{KEY_UP, core::vector3df(0.f, 0.f, 1.6f)},    {KEY_KEY_W, core::vector3df(0.f, 0.f, 1.6f)},
 	             {KEY_DOWN, core::vector3df(0.f, 0.f, -1.6f)}, {KEY_KEY_S, core::vector3df(0.f, 0.f, -1.6f)},
 	             {KEY_LEFT, core::vector3df(-1.6f, 0.f, 0.f)}, {KEY_KEY_A, core::vector3df(-1.6f, 0.f, 0.f)},
 	             {KEY_RIGHT, core::vector3df(1.6f, 0.f, 0.f)}, {KEY_KEY_D, core::vector3df(1.6f, 0.f, 0.f)},
@@ -129,7 +130,8 @@ TEST_F(CameraFPS, DefaultKeysWalkAndStrafeByMoveSpeedAndAreNeverTaken)
 		EXPECT_FALSE(key(c.Key, false));
 		frames(1);
 		const core::vector3df moved = Camera->getPosition() - before;
-		EXPECT_TRUE(moved.equals(c.Step, 0.001f)) << c.Key << ": " << moved.X << " " << moved.Y << " " << moved.Z;
+		EXPECT_TRUE(moved.equals(c.Step, 0.001f))
+		    << c.Key << ": " << moved.X << " " << moved.Y << " " << moved.Z;
 		EXPECT_NEAR(view().X, 0.f, 0.001f);
 		EXPECT_NEAR(view().Y, 0.f, 0.001f);
 	}
@@ -262,6 +264,28 @@ TEST_F(CameraFPS, TheJumpKeyJumpsTheCollisionResponseOnTheCameraWhenItStands)
 	EXPECT_NEAR(view().X, 0.f, 0.01f) << "jumping keeps the view";
 }
 
+TEST_F(CameraFPS, AWallStopsTheWalkingCameraWhichKeepsLookingWhereItLooked)
+{
+	addFloor();
+	addWall();
+	Cursor->Relative.set(0.5f, 0.5f);
+	Camera->setTarget(core::vector3df(20.f, 5.f, 100.f));
+	const core::vector2df looking = view();
+	CVindelAnimatorCollisionResponse* response = new CVindelAnimatorCollisionResponse(Smgr);
+	response->setWorld(World);
+	Camera->addAnimator(response);
+	response->drop();
+	frames(30);
+	key(KEY_KEY_W, true);
+	frames(120);
+	key(KEY_KEY_W, false);
+	// Sliding along the wall to the right, its radius short of it.
+	EXPECT_NEAR(Camera->getPosition().Z, WALL_FACE - 6.f, 0.2f);
+	EXPECT_GT(Camera->getPosition().X, 5.f);
+	EXPECT_NEAR(view().X, looking.X, 0.01f);
+	EXPECT_NEAR(view().Y, looking.Y, 0.01f);
+}
+
 TEST_F(CameraFPS, SmoothMovingDriftsOnAndFadesOut)
 {
 	Cursor->Relative.set(0.5f, 0.5f);
@@ -329,7 +353,8 @@ TEST_F(CameraFPS, RecordsAttributesClonesAndBadValues)
 	writer.writeBool(true);
 	writer.writeU32(3);
 	writer.writeU32(400);
-	scene::ISceneNodeAnimator* created = CVindelBehaviourFactory::createBehaviour(EVBT_CAMERA_FPS, Smgr, Cursor);
+	scene::ISceneNodeAnimator* created =
+	    CVindelBehaviourFactory::createBehaviour(EVBT_CAMERA_FPS, Smgr, Cursor);
 	CVindelAnimatorCameraFPS* read = dynamic_cast<CVindelAnimatorCameraFPS*>(created);
 	ASSERT_NE(read, nullptr);
 	CVindelDeserializer* reader = createReader(writer);

@@ -22,8 +22,14 @@ class CTypedBehaviour : public CVindelBehaviour
 public:
 	explicit CTypedBehaviour(s32 type) : CVindelBehaviour(nullptr), Type(type) {}
 	void animateNode(scene::ISceneNode*, u32) override {}
-	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override { return nullptr; }
-	scene::ESCENE_NODE_ANIMATOR_TYPE getType() const override { return scene::ESCENE_NODE_ANIMATOR_TYPE(Type); }
+	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override
+	{
+		return nullptr;
+	}
+	scene::ESCENE_NODE_ANIMATOR_TYPE getType() const override
+	{
+		return scene::ESCENE_NODE_ANIMATOR_TYPE(Type);
+	}
 	void writeRecord(CVindelSerializer*) override {}
 	void readRecord(CVindelDeserializer*) override {}
 	s32 Type;
@@ -41,7 +47,10 @@ public:
 		if (scene::ICameraSceneNode* camera = dynamic_cast<scene::ICameraSceneNode*>(node))
 			camera->setTarget(camera->getTarget() + Step);
 	}
-	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override { return nullptr; }
+	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override
+	{
+		return nullptr;
+	}
 	void writeRecord(CVindelSerializer*) override {}
 	void readRecord(CVindelDeserializer*) override {}
 	core::vector3df Step;
@@ -150,7 +159,8 @@ TEST_F(CollisionResponse, ANodeIsNeverStoppedByItsOwnTriangles)
 	addFloor();
 	addWall();
 	// The box's own selector sits in the world beside the others.
-	CVindelMeshSceneNode* box = addBox(core::vector3df(0.f, STANDING_Y, 0.f), core::vector3df(10.f, 10.f, 10.f));
+	CVindelMeshSceneNode* box =
+	    addBox(core::vector3df(0.f, STANDING_Y, 0.f), core::vector3df(10.f, 10.f, 10.f));
 	push(box, core::vector3df(0.f, 0.f, 1.f));
 	attach(box);
 	frames(20);
@@ -234,7 +244,8 @@ TEST_F(CollisionResponse, ATiltedFloorTiltsTheNodeWhenInclinationIsOn)
 		EXPECT_EQ(rotation.Y, 90.f);
 		if (incline)
 			// Turned by 90 degrees, the slope that falls along X rises along the node's own Z.
-			EXPECT_NEAR(std::fabs(rotation.X) + std::fabs(rotation.Z), 20.f, 0.5f) << rotation.X << " " << rotation.Z;
+			EXPECT_NEAR(std::fabs(rotation.X) + std::fabs(rotation.Z), 20.f, 0.5f)
+			    << rotation.X << " " << rotation.Z;
 		else
 			EXPECT_EQ(rotation, core::vector3df(0.f, 90.f, 0.f));
 		node->remove();
@@ -330,7 +341,8 @@ TEST_F(CollisionResponse, RecordsAttributesClonesAndRestarts)
 	writer.writeU32(7);
 	writer.writeU32(7);
 	writer.writeF32(0.003f);
-	scene::ISceneNodeAnimator* created = CVindelBehaviourFactory::createBehaviour(EVBT_COLLISION_RESPONSE, Smgr, nullptr);
+	scene::ISceneNodeAnimator* created =
+	    CVindelBehaviourFactory::createBehaviour(EVBT_COLLISION_RESPONSE, Smgr, nullptr);
 	CVindelAnimatorCollisionResponse* read = dynamic_cast<CVindelAnimatorCollisionResponse*>(created);
 	ASSERT_NE(read, nullptr);
 	CVindelDeserializer* reader = createReader(writer);

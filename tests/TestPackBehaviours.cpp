@@ -67,7 +67,8 @@ TEST(PackBehaviours, DescribedBehavioursComeBackFromTheDocumentAndTheInspector)
 	EXPECT_EQ(inspect.ExitCode, 0) << inspect.Out;
 	for (const char* line :
 	     {"behaviour 104 CVindelAnimatorCameraFPS",
-	      "settings: MoveSpeed 0.250000, RotateSpeed 120.000000, JumpSpeed 2.500000, MaxVerticalAngle 70.000000, "
+	      "settings: MoveSpeed 0.250000, RotateSpeed 120.000000, JumpSpeed 2.500000, MaxVerticalAngle "
+	      "70.000000, "
 	      "CanFly false, LookOnlyWhenMouseDown true, SmoothMoving true, MsToSlowDown 180",
 	      "behaviour 103 CVindelAnimatorCollisionResponse",
 	      "settings: Size 4.000000, 10.000000, 4.000000, RelativePosition 0.000000, 8.000000, 0.000000, "

@@ -38,7 +38,8 @@ const f32 RADIUS_Z = 6.f;
 //! Radius 12 plus translation 3 above the floor's top at 0.
 const f32 STANDING_Y = 15.f;
 
-void addBox(scene::ISceneManager* smgr, const core::vector3df& centre, const core::vector3df& size, u32 colour)
+void addBox(scene::ISceneManager* smgr, const core::vector3df& centre, const core::vector3df& size,
+            u32 colour)
 {
 	CVindelMeshSceneNode* box =
 	    new CVindelMeshSceneNode(smgr->getRootSceneNode(), smgr, -1, centre, core::vector3df(), size);

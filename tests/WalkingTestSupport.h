@@ -32,9 +32,10 @@ protected:
 	CVindelMeshSceneNode* addBox(const irr::core::vector3df& centre, const irr::core::vector3df& size,
 	                             bool collide = true)
 	{
-		CVindelMeshSceneNode* box =
-		    new CVindelMeshSceneNode(Smgr->getRootSceneNode(), Smgr, -1, centre, irr::core::vector3df(), size);
-		irr::scene::IMesh* mesh = Smgr->getGeometryCreator()->createCubeMesh(irr::core::vector3df(1.f, 1.f, 1.f));
+		CVindelMeshSceneNode* box = new CVindelMeshSceneNode(Smgr->getRootSceneNode(), Smgr, -1, centre,
+		                                                     irr::core::vector3df(), size);
+		irr::scene::IMesh* mesh =
+		    Smgr->getGeometryCreator()->createCubeMesh(irr::core::vector3df(1.f, 1.f, 1.f));
 		box->setOwnedMesh(mesh);
 		box->updateAbsolutePosition();
 		if (collide)
@@ -47,10 +48,14 @@ protected:
 		box->drop();
 		return box;
 	}
-	CVindelMeshSceneNode* addFloor() { return addBox(irr::core::vector3df(0.f, -1.f, 0.f), irr::core::vector3df(400.f, 2.f, 400.f)); }
+	CVindelMeshSceneNode* addFloor()
+	{
+		return addBox(irr::core::vector3df(0.f, -1.f, 0.f), irr::core::vector3df(400.f, 2.f, 400.f));
+	}
 	CVindelMeshSceneNode* addWall()
 	{
-		return addBox(irr::core::vector3df(0.f, 50.f, WALL_FACE + 1.f), irr::core::vector3df(400.f, 100.f, 2.f));
+		return addBox(irr::core::vector3df(0.f, 50.f, WALL_FACE + 1.f),
+		              irr::core::vector3df(400.f, 100.f, 2.f));
 	}
 
 	//! Frames of stepMs from the current virtual time on, count of them.

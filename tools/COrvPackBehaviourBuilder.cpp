@@ -24,7 +24,8 @@ std::string listRegisteredTypes()
 	std::string text;
 	for (s32 type = EVBT_FIRST; type <= EVBT_LAST; ++type)
 		if (CVindelBehaviourFactory::getCreator(type))
-			text += (text.empty() ? "" : ", ") + std::to_string(type) + " (" + getVindelBehaviourTypeName(type) + ")";
+			text += (text.empty() ? "" : ", ") + std::to_string(type) + " (" +
+			        getVindelBehaviourTypeName(type) + ")";
 	return text;
 }
 
@@ -61,14 +62,16 @@ bool COrvPackBehaviourBuilder::buildBehaviour(const OrvPackJson& description, sc
 	if (!Reader.expectObject(description, path) || !readType(description, path, type))
 		return false;
 	for (const auto& item : description.items())
-		if (item.key() != "type" && (item.key().empty() || !isupper(static_cast<unsigned char>(item.key()[0]))))
+		if (item.key() != "type" &&
+		    (item.key().empty() || !isupper(static_cast<unsigned char>(item.key()[0]))))
 			return Reader.getReporter().fail(COrvPackReporter::member(path, item.key()),
 			                                 "unknown key; a behaviour has \"type\" and attributes, which "
 			                                 "begin with a capital letter");
-	scene::ISceneNodeAnimator* behaviour = CVindelBehaviourFactory::createBehaviour(
-	    type, node->getSceneManager(), Device->getCursorControl());
+	scene::ISceneNodeAnimator* behaviour =
+	    CVindelBehaviourFactory::createBehaviour(type, node->getSceneManager(), Device->getCursorControl());
 	if (!behaviour)
-		return Reader.getReporter().fail(path, "a behaviour of type " + std::to_string(type) + " could not be made");
+		return Reader.getReporter().fail(path, "a behaviour of type " + std::to_string(type) +
+		                                           " could not be made");
 	const bool built = applyAttributes(behaviour, description, path);
 	if (built)
 		node->addAnimator(behaviour);
@@ -103,8 +106,8 @@ bool COrvPackBehaviourBuilder::readType(const OrvPackJson& description, const st
 	return true;
 }
 
-bool COrvPackBehaviourBuilder::applyAttributes(scene::ISceneNodeAnimator* behaviour, const OrvPackJson& description,
-                                               const std::string& path)
+bool COrvPackBehaviourBuilder::applyAttributes(scene::ISceneNodeAnimator* behaviour,
+                                               const OrvPackJson& description, const std::string& path)
 {
 	std::vector<std::string> remaining;
 	for (const auto& item : description.items())
@@ -135,17 +138,18 @@ bool COrvPackBehaviourBuilder::applyAttributeRound(scene::ISceneNodeAnimator* be
 		if (!known->existsAttribute(name))
 			later.push_back(remaining[i]);
 		else if (!COrvPackAttributes::addLike(in, known, name))
-			filled = Reader.getReporter().fail(keyPath, "is an attribute of a kind a scene description cannot give");
+			filled = Reader.getReporter().fail(keyPath,
+			                                   "is an attribute of a kind a scene description cannot give");
 		else
 			filled = Attributes.setValue(in, name, description[remaining[i]], keyPath);
 	}
 	if (filled && later.size() == remaining.size())
 	{
 		const c8* className = getVindelBehaviourTypeName(s32(behaviour->getType()));
-		filled = Reader.getReporter().fail(COrvPackReporter::member(path, later.front()),
-		                                   std::string(className ? className : "the behaviour") +
-		                                       " has no attribute of that name (its attributes: " +
-		                                       listAttributeNames(known) + ")");
+		filled = Reader.getReporter().fail(
+		    COrvPackReporter::member(path, later.front()),
+		    std::string(className ? className : "the behaviour") +
+		        " has no attribute of that name (its attributes: " + listAttributeNames(known) + ")");
 	}
 	if (filled)
 		behaviour->deserializeAttributes(in);
