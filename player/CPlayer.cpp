@@ -6,6 +6,7 @@
 
 #include "actions/CVindelVariableStore.h"
 #include "actions/IOrvActionHandler.h"
+#include "document/CVindelBehaviourFactory.h"
 #include "document/CVindelDocument.h"
 #include "document/CVindelScene.h"
 #include "engine/CVindelGuardedImageLoader.h"
@@ -45,6 +46,8 @@ const c8* const HTTP_FINISHED_FUNCTION = "orvDoHTTPRequestFinishImpl";
 const u32 FRAME_INTERVAL_MS = 16;
 const u32 FAST_FRAME_INTERVAL_MS = 8;
 const u32 INACTIVE_SLEEP_MS = 100;
+const f32 DEFAULT_CAMERA_ROTATE_SPEED = 300.f;
+const f32 DEFAULT_CAMERA_MOVE_SPEED = 0.1f;
 
 std::string replaceAll(std::string text, const std::string& what, const std::string& with)
 {
@@ -598,6 +601,18 @@ scene::ICameraSceneNode* CPlayer::createDefaultCamera(CVindelScene* scene)
 		CurrentSceneManager, -1, core::vector3df(0.f, 0.f, 0.f), core::vector3df(0.f, 0.f, 100.f));
 	// The tree holds the camera; this pointer is borrowed from here on.
 	camera->drop();
+	// The first-person camera's own defaults are the default camera's jump speed and key map.
+	scene::ISceneNodeAnimator* walking =
+		CVindelBehaviourFactory::createBehaviour(EVBT_CAMERA_FPS, CurrentSceneManager, Device->getCursorControl());
+	if (scene::ISceneNodeAnimatorCameraFPS* fps = dynamic_cast<scene::ISceneNodeAnimatorCameraFPS*>(walking))
+	{
+		fps->setRotateSpeed(DEFAULT_CAMERA_ROTATE_SPEED);
+		fps->setMoveSpeed(DEFAULT_CAMERA_MOVE_SPEED);
+		fps->setVerticalMovement(true);
+		camera->addAnimator(walking);
+	}
+	if (walking)
+		walking->drop();
 	scene->prepareDefaultCamera(camera);
 	return camera;
 }

@@ -167,6 +167,10 @@ TEST_F(ExtensionScripts, PropertiesArriveAndAssignmentErrorsAreSwallowed)
 TEST_F(ExtensionScripts, InputReachesOnlyTheMethodsAnInstanceHas)
 {
 	ASSERT_TRUE(run(INPUT_CLASSES));
+	// A camera without behaviours: the default camera's first-person behaviour would take mouse moves.
+	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(scene()->getRootSceneNode(), scene(), 30);
+	camera->drop();
+	scene()->setActiveCamera(camera);
 	CVindelAnimatorExtensionScript* quiet = attach(addNode(20), "OnlyAnimate");
 	CVindelAnimatorExtensionScript* keys = attach(addNode(21), "Keys");
 	CVindelAnimatorExtensionScript* mouse = attach(addNode(22), "Mouse");

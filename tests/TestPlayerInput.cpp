@@ -128,10 +128,11 @@ TEST_F(PlayerInput, ScriptsSeeKeysAndButtonsBeforeTheScene)
 	mouse(EMIE_MMOUSE_PRESSED_DOWN);
 	mouse(EMIE_RMOUSE_LEFT_UP);
 	mouse(EMIE_MOUSE_MOVED);
+	// The default camera's first-person behaviour takes the mouse move for looking around.
 	const std::vector<std::string> expected = {
 		"script kd(65)", "scene key 65", "script kd(65)", "scene key 65", "script ku(65)", "scene key 65",
 		"script md(0)", "scene mouse 0", "script mu(0)", "scene mouse 3", "script md(2)", "scene mouse 2",
-		"script mu(1)", "scene mouse 4", "scene mouse 6"};
+		"script mu(1)", "scene mouse 4"};
 	EXPECT_EQ(EventLog, expected);
 }
 

@@ -6,6 +6,7 @@
 
 #include "actions/COrvActionHandler.h"
 #include "actions/COrvActionReloadScene.h"
+#include "behaviours/CVindelAnimatorCameraFPS.h"
 #include "behaviours/CVindelAnimatorOnFirstFrame.h"
 #include "document/CVindel3DScene.h"
 #include "document/CVindelDocument.h"
@@ -152,6 +153,16 @@ TEST_F(PlayerScenes, FirstShowingMakesTheDefaultCameraAndReentryRebuildsNothing)
 	EXPECT_EQ(camera->getTarget(), core::vector3df(1, 2, 50));
 	EXPECT_TRUE(camera->isInputReceiverEnabled());
 	EXPECT_TRUE(Player->isMouseCursorHidden());
+	// It walks as a first-person camera with the default camera's speeds.
+	ASSERT_EQ(camera->getAnimators().size(), 1u);
+	CVindelAnimatorCameraFPS* walking = dynamic_cast<CVindelAnimatorCameraFPS*>(*camera->getAnimators().begin());
+	ASSERT_NE(walking, nullptr);
+	EXPECT_EQ(walking->getRotateSpeed(), 300.f);
+	EXPECT_EQ(walking->getMoveSpeed(), 0.1f);
+	EXPECT_EQ(walking->getJumpSpeed(), 4.f);
+	EXPECT_TRUE(walking->getVerticalMovement());
+	EXPECT_FALSE(walking->getLookOnlyWhenMouseDown());
+	EXPECT_EQ(walking->getCamKeyMap().size(), 5u);
 	scene::IMetaTriangleSelector* selector = Player->getCurrentWorldSelector();
 	ASSERT_NE(selector, nullptr);
 	EXPECT_EQ(scene(0)->getSceneContext()->getWorldSelector(), selector);

@@ -7,7 +7,9 @@
 #include "behaviours/CVindelAnimatorAnimateTextures.h"
 #include "behaviours/CVindelAnimatorFollowPath.h"
 #include "engine/VindelActionTypes.h"
+#include "document/CVindelBehaviourFactory.h"
 #include "engine/VindelBehaviourTypes.h"
+#include "format/IVindelSerializationSupport.h"
 #include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/EVindelChunkTag.h"
@@ -756,12 +758,50 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	printMovementSettings(type);
 	if (bytes <= 0 || bytes > MAX_SCANNED_BEHAVIOUR)
 		return;
+	++Indent;
+	printBehaviourSettings(type);
+	--Indent;
+	Reader->seek(payload);
 	std::vector<u8> record(static_cast<size_t>(bytes));
 	if (!Reader->readBytes(record.data(), u32(bytes)))
 		return;
 	++Indent;
 	printActionLists(CVindelActionListScanner::scan(record.data(), u32(bytes)), payload);
 	--Indent;
+}
+
+void CVindelDocumentReport::printBehaviourSettings(s32 type)
+{
+	// The behaviour reads its own record as the player would, and tells its settings by the names
+	// of its attributes.
+	scene::ISceneNodeAnimator* behaviour = CVindelBehaviourFactory::createBehaviour(type, nullptr, nullptr);
+	IVindelSerializationSupport* record = getSerializationSupport(behaviour);
+	if (!record)
+	{
+		if (behaviour)
+			behaviour->drop();
+		return;
+	}
+	record->readRecord(Reader);
+	io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes();
+	behaviour->serializeAttributes(attributes);
+	core::stringc text;
+	for (u32 i = 0; i < attributes->getAttributeCount(); ++i)
+	{
+		const io::E_ATTRIBUTE_TYPE kind = attributes->getAttributeType(s32(i));
+		// Action lists and other references are printed by the scan below, not as values.
+		if (kind >= io::EAT_COUNT || kind == io::EAT_USER_POINTER || kind == io::EAT_UNKNOWN)
+			continue;
+		if (text.size())
+			text += ", ";
+		text += attributes->getAttributeName(s32(i));
+		text += " ";
+		text += attributes->getAttributeAsString(s32(i));
+	}
+	attributes->drop();
+	behaviour->drop();
+	if (text.size())
+		line("settings: %s", text.c_str());
 }
 
 void CVindelDocumentReport::printActionLists(const std::vector<CVindelActionListScanner::SActionList>& lists,

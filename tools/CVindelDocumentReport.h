@@ -121,6 +121,8 @@ private:
 	//! where it was.
 	void printMovementSettings(irr::s32 type);
 	void readPathNodeData();
+	//! One line of the behaviour's attributes as its class reads them from its record.
+	void printBehaviourSettings(irr::s32 type);
 	void readEmbeddedFile(long chunkEnd);
 	void readSkinnedMesh(irr::u32 length);
 	void readIndices(long chunkEnd);

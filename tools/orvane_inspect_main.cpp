@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "nodes/VindelTypeRegistration.h"
 #include "tools/CVindelDocumentReport.h"
 
 using namespace irr;
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "orvane-inspect: the engine could not start\n");
 		return CVindelDocumentReport::RESULT_NOT_A_DOCUMENT;
 	}
+	// The behaviours read their own records to tell their settings.
+	registerVindelSystemTypes();
 	const s32 result = inspector.inspectFile(device, argv[1]);
 	device->drop();
 	return result;
