@@ -6,6 +6,7 @@
 void registerVindelCameraLightNodeTypes();
 void registerVindelMeshNodeTypes();
 void registerVindelTriggerBehaviourTypes();
+void registerVindelControllerBehaviourTypes();
 
 namespace
 {
@@ -20,5 +21,6 @@ void registerVindelSystemTypes()
 	registerVindelCameraLightNodeTypes();
 	registerVindelMeshNodeTypes();
 	registerVindelTriggerBehaviourTypes();
+	registerVindelControllerBehaviourTypes();
 	registerOrvActionTypes();
 }
