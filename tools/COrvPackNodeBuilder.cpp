@@ -107,7 +107,8 @@ void removeKeys(std::vector<std::string>& remaining, const std::vector<std::stri
 COrvPackNodeBuilder::COrvPackNodeBuilder(COrvPackJsonReader& reader, COrvPackAttributes& attributes,
                                          COrvPackMeshImporter& meshes, const COrvPackEmbeddedFiles& files,
                                          IrrlichtDevice* device)
-    : Reader(reader), Attributes(attributes), Meshes(meshes), Files(files), Device(device)
+    : Reader(reader), Attributes(attributes), Meshes(meshes), Files(files), Device(device),
+      Behaviours(reader, attributes, device)
 {
 }
 
@@ -177,7 +178,7 @@ bool COrvPackNodeBuilder::readType(const OrvPackJson& description, const std::st
 bool COrvPackNodeBuilder::checkStructureKeys(const OrvPackJson& description, scene::ISceneNode* node,
                                              const std::string& path)
 {
-	std::vector<std::string> known = {"type", "children", "materials"};
+	std::vector<std::string> known = {"type", "children", "materials", "behaviours"};
 	if (u32(node->getType()) == EVNT_SKY_BOX)
 		known.push_back("faces");
 	if (dynamic_cast<scene::IDummyTransformationSceneNode*>(node))
@@ -217,6 +218,9 @@ bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& d
 		return false;
 	if (description.contains("materials") &&
 	    !applyMaterials(node, description["materials"], COrvPackReporter::member(path, "materials")))
+		return false;
+	if (description.contains("behaviours") &&
+	    !Behaviours.buildBehaviours(description["behaviours"], node, COrvPackReporter::member(path, "behaviours")))
 		return false;
 	if (!description.contains("children"))
 		return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/COrvPackBehaviourBuilder.h"
 #include "tools/OrvPackJson.h"
 
 namespace irr
@@ -34,8 +35,9 @@ class COrvPackMeshImporter;
 //! its class by "type" (the four-character code or the class name); every key that begins with a
 //! capital letter is one of the class's attributes, set through the class's own
 //! deserializeAttributes, so the class decides what each value does. The lower-case keys are the
-//! structure around it: "children", "materials" (the engine's material attribute names), and for
-//! sky boxes "faces", for dummy transformation nodes "transformation".
+//! structure around it: "children", "materials" (the engine's material attribute names),
+//! "behaviours" (see COrvPackBehaviourBuilder), and for sky boxes "faces", for dummy transformation
+//! nodes "transformation".
 class COrvPackNodeBuilder
 {
 public:
@@ -90,6 +92,7 @@ private:
 	COrvPackMeshImporter& Meshes;
 	const COrvPackEmbeddedFiles& Files;
 	irr::IrrlichtDevice* Device;
+	COrvPackBehaviourBuilder Behaviours;
 	irr::u32 NodeCount = 0;
 	std::set<irr::s32> SceneIds;
 };

@@ -10,6 +10,7 @@
 #include "format/CVindelDeserializer.h"
 #include "format/EVindelChunkTag.h"
 #include "player/SPlayerSettings.h"
+#include "tools/VindelBehaviourRecordText.h"
 
 using namespace irr;
 
@@ -675,6 +676,15 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	const long payload = Reader->getPosition();
 	const long bytes = chunkEnd - payload;
 	line("behaviour %d %s, %ld bytes", type, name, bytes);
+	core::stringc fields;
+	if (describeBehaviourRecord(type, Reader, fields))
+	{
+		// These records hold no action lists.
+		++Indent;
+		line("%s", fields.c_str());
+		--Indent;
+		return;
+	}
 	if (bytes <= 0 || bytes > MAX_SCANNED_BEHAVIOUR)
 		return;
 	std::vector<u8> record(static_cast<size_t>(bytes));
