@@ -517,6 +517,22 @@ TEST_F(ControllerBehaviours, AKeyboardCharacterPlaysItsRangesFoundInAnyLetterCas
 	EXPECT_EQ(character->getEndFrame(), 0);
 	EXPECT_FALSE(character->getLoopMode());
 	EXPECT_GT(character->getPosition().Z, 0.f) << "and the character still walks";
+
+	// A mesh that is not skinned has no ranges to play: its node keeps its animation.
+	CVindelAnimatedMeshSceneNode* statue = new CVindelAnimatedMeshSceneNode(Smgr->getRootSceneNode(), Smgr, 21);
+	scene::SMesh* frame = new scene::SMesh();
+	scene::SAnimatedMesh* still = new scene::SAnimatedMesh(frame);
+	frame->drop();
+	statue->setMesh(still);
+	still->drop();
+	statue->setLoopMode(true);
+	statue->drop();
+	addController(statue);
+	frameAt(1096);
+	key(KEY_UP, true);
+	frameAt(1112);
+	EXPECT_TRUE(statue->getLoopMode());
+	EXPECT_GT(statue->getPosition().Z, 0.f);
 }
 
 TEST_F(ControllerBehaviours, AKeyboardCharacterJumpsThroughItsCollisionResponseAndPausesAfterAJump)
