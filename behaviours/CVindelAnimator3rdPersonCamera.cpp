@@ -124,7 +124,8 @@ void CVindelAnimator3rdPersonCamera::animateNode(scene::ISceneNode* node, u32 ti
 	// Held for the frame: the camera's own moves never release it, but nothing here relies on that.
 	scene::ISceneNode* followed = FollowedNode;
 	followed->grab();
-	camera->setTarget(followed->getAbsolutePosition() + TargetOffset + core::vector3df(0.f, TargetHeight, 0.f));
+	camera->setTarget(followed->getAbsolutePosition() + TargetOffset +
+	                  core::vector3df(0.f, TargetHeight, 0.f));
 	if (NewTarget)
 	{
 		followed->updateAbsolutePosition();
@@ -206,8 +207,8 @@ void CVindelAnimator3rdPersonCamera::collide(scene::ICameraSceneNode* camera, co
 	scene::ISceneNode* hitNode = nullptr;
 	if (collisions->getCollisionPoint(ray, World, hit, triangle, hitNode))
 	{
-		const f32 reach = core::min_(core::max_(f32(hit.getDistanceFrom(target)), margin) - margin,
-		                             f32(away.getLength()));
+		const f32 reach =
+		    core::min_(core::max_(f32(hit.getDistanceFrom(target)), margin) - margin, f32(away.getLength()));
 		place = target + core::vector3df(away).setLength(reach);
 	}
 	if (meta)
@@ -255,7 +256,8 @@ void CVindelAnimator3rdPersonCamera::serializeAttributes(io::IAttributes* out,
 	if (!out)
 		return;
 	out->addInt(OBJECT_TO_FOLLOW, FollowedNodeId);
-	const s32 mode = FollowMode >= EFM_FIXED && FollowMode <= EFM_FOLLOW_FIXED_ROTATION ? FollowMode : EFM_FIXED;
+	const s32 mode =
+	    FollowMode >= EFM_FIXED && FollowMode <= EFM_FOLLOW_FIXED_ROTATION ? FollowMode : EFM_FIXED;
 	out->addEnum("FollowMode", FOLLOW_MODE_NAMES[mode], FOLLOW_MODE_NAMES);
 	out->addVector3d("AdditionalRotationForLooking", AdditionalRotation);
 	if (FollowMode == EFM_FOLLOW_FROM_BEHIND)

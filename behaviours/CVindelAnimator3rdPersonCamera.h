@@ -85,7 +85,10 @@ public:
 	irr::f32 getFollowSmoothingSpeed() const { return FollowSmoothingSpeed; }
 	void setFollowSmoothingSpeed(irr::f32 speed) { FollowSmoothingSpeed = speed; }
 	const irr::core::vector3df& getAdditionalRotationForLooking() const { return AdditionalRotation; }
-	void setAdditionalRotationForLooking(const irr::core::vector3df& rotation) { AdditionalRotation = rotation; }
+	void setAdditionalRotationForLooking(const irr::core::vector3df& rotation)
+	{
+		AdditionalRotation = rotation;
+	}
 	irr::f32 getTargetHeight() const { return TargetHeight; }
 	void setTargetHeight(irr::f32 height) { TargetHeight = height; }
 	//! The offset from the camera to the followed node in the node's frame, zero until taken.

@@ -266,7 +266,8 @@ void CVindelAnimatorKeyboardControlled::jump(scene::ISceneNode* node, u32 timeMs
 	LastJumpTime = timeMs;
 }
 
-void CVindelAnimatorKeyboardControlled::play(scene::ISceneNode* node, EAnimationKind kind, bool reversed) const
+void CVindelAnimatorKeyboardControlled::play(scene::ISceneNode* node, EAnimationKind kind,
+                                             bool reversed) const
 {
 	scene::IAnimatedMeshSceneNode* animated = getSkinnedNode(node);
 	if (!animated)

@@ -92,7 +92,10 @@ public:
 	bool getPauseAfterJump() const { return PauseAfterJump; }
 	void setPauseAfterJump(bool on) { PauseAfterJump = on; }
 	const irr::core::vector3df& getAdditionalRotationForLooking() const { return AdditionalRotation; }
-	void setAdditionalRotationForLooking(const irr::core::vector3df& rotation) { AdditionalRotation = rotation; }
+	void setAdditionalRotationForLooking(const irr::core::vector3df& rotation)
+	{
+		AdditionalRotation = rotation;
+	}
 	const irr::core::stringc& getAnimationName(EAnimationKind kind) const { return AnimationNames[kind]; }
 	void setAnimationName(EAnimationKind kind, const irr::c8* name) { AnimationNames[kind] = name; }
 

@@ -294,5 +294,6 @@ bool publishProgram(const std::string& path, const std::vector<irr::u8>& documen
 	settings.ArchiveOffset = irr::u32(player.size());
 	settings.ArchiveSize = irr::u32(document.size());
 	settings.DriverType = irr::video::EDT_OPENGL;
-	return writeFileBytes(path, makeProgramBytes(player, document, settings)) && chmod(path.c_str(), 0755) == 0;
+	return writeFileBytes(path, makeProgramBytes(player, document, settings)) &&
+	       chmod(path.c_str(), 0755) == 0;
 }

@@ -201,8 +201,8 @@ protected:
 	{
 		CVindelSerializer writer;
 		behaviour->writeRecord(&writer);
-		return readBehaviour<T>(s32(behaviour->getType()),
-		                        [&](CVindelSerializer& w) { w.writeBytes(writer.getData(), writer.getSize()); });
+		return readBehaviour<T>(s32(behaviour->getType()), [&](CVindelSerializer& w)
+		                        { w.writeBytes(writer.getData(), writer.getSize()); });
 	}
 
 	void post(const SEvent& event) { Context->postEventFromUser(event); }
@@ -229,9 +229,12 @@ protected:
 	//! from the controller's in letter case; borrowed.
 	CVindelAnimatedMeshSceneNode* addRangedCharacter(s32 id = 20)
 	{
-		CVindelAnimatedMeshSceneNode* node = new CVindelAnimatedMeshSceneNode(Smgr->getRootSceneNode(), Smgr, id);
-		CVindelSkinnedMesh* mesh = createRangedMesh(
-		    {{"Stand", 0.f, 10.f, 5.f}, {"WALK", 11.f, 20.f, 20.f}, {"Run", 21.f, 30.f, 40.f}, {"jump", 31.f, 40.f, 10.f}});
+		CVindelAnimatedMeshSceneNode* node =
+		    new CVindelAnimatedMeshSceneNode(Smgr->getRootSceneNode(), Smgr, id);
+		CVindelSkinnedMesh* mesh = createRangedMesh({{"Stand", 0.f, 10.f, 5.f},
+		                                             {"WALK", 11.f, 20.f, 20.f},
+		                                             {"Run", 21.f, 30.f, 40.f},
+		                                             {"jump", 31.f, 40.f, 10.f}});
 		node->setMesh(mesh);
 		mesh->drop();
 		node->drop();
@@ -310,7 +313,8 @@ TEST_F(ControllerBehaviours, AModelViewerDragOrbitsAtItsRadiusAndSlidesOnAfterTh
 TEST_F(ControllerBehaviours, AModelViewerNeverPassesOverAPoleAndComesBackFromNearIt)
 {
 	CVindelCameraSceneNode* camera = addCamera(core::vector3df(0.f, 0.f, -100.f), core::vector3df());
-	CVindelAnimatorCameraModelViewer* viewer = attach(camera, new CVindelAnimatorCameraModelViewer(Smgr, Cursor));
+	CVindelAnimatorCameraModelViewer* viewer =
+	    attach(camera, new CVindelAnimatorCameraModelViewer(Smgr, Cursor));
 	viewer->setSlideAfterMovementEnd(false);
 	frameAt(1000);
 	//! One frame of a drag from the window's middle down (positive) or up by offset.
@@ -347,7 +351,8 @@ TEST_F(ControllerBehaviours, AModelViewerNeverPassesOverAPoleAndComesBackFromNea
 TEST_F(ControllerBehaviours, AModelViewerPassesClicksOnTakesDragsAndZoomsOnlyWhenAllowed)
 {
 	CVindelCameraSceneNode* camera = addCamera(core::vector3df(0.f, 0.f, -100.f), core::vector3df());
-	CVindelAnimatorCameraModelViewer* viewer = attach(camera, new CVindelAnimatorCameraModelViewer(Smgr, Cursor));
+	CVindelAnimatorCameraModelViewer* viewer =
+	    attach(camera, new CVindelAnimatorCameraModelViewer(Smgr, Cursor));
 	// A click without moving reaches the click triggers; a release after a drag is the camera's.
 	EXPECT_TRUE(viewer->OnEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN)));
 	EXPECT_FALSE(viewer->OnEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN))) << "already down";
@@ -380,7 +385,8 @@ TEST_F(ControllerBehaviours, AModelViewerPassesClicksOnTakesDragsAndZoomsOnlyWhe
 TEST_F(ControllerBehaviours, AModelViewerSteeredByTheCursorRecentresItAndCanKeepItsHeight)
 {
 	CVindelCameraSceneNode* camera = addCamera(core::vector3df(0.f, 20.f, -100.f), core::vector3df());
-	CVindelAnimatorCameraModelViewer* viewer = attach(camera, new CVindelAnimatorCameraModelViewer(Smgr, Cursor));
+	CVindelAnimatorCameraModelViewer* viewer =
+	    attach(camera, new CVindelAnimatorCameraModelViewer(Smgr, Cursor));
 	viewer->setLookOnlyWhenMouseDown(false);
 	viewer->setSlideAfterMovementEnd(false);
 	viewer->setNoVerticalMovement(true);
@@ -519,7 +525,8 @@ TEST_F(ControllerBehaviours, AKeyboardCharacterPlaysItsRangesFoundInAnyLetterCas
 	EXPECT_GT(character->getPosition().Z, 0.f) << "and the character still walks";
 
 	// A mesh that is not skinned has no ranges to play: its node keeps its animation.
-	CVindelAnimatedMeshSceneNode* statue = new CVindelAnimatedMeshSceneNode(Smgr->getRootSceneNode(), Smgr, 21);
+	CVindelAnimatedMeshSceneNode* statue =
+	    new CVindelAnimatedMeshSceneNode(Smgr->getRootSceneNode(), Smgr, 21);
 	scene::SMesh* frame = new scene::SMesh();
 	scene::SAnimatedMesh* still = new scene::SAnimatedMesh(frame);
 	frame->drop();
@@ -553,7 +560,7 @@ TEST_F(ControllerBehaviours, AKeyboardCharacterJumpsThroughItsCollisionResponseA
 		bool Falling;
 		size_t Jumps;
 	};
-	const SStep steps[] = {{1040, false, 0}, {1041, false, 1}, {1060, true, 1},  {1081, false, 1},
+	const SStep steps[] = {{1040, false, 0}, {1041, false, 1}, {1060, true, 1}, {1081, false, 1},
 	                       {1082, false, 2}, {1200, true, 2},  {1300, false, 3}};
 	for (const SStep& step : steps)
 	{
@@ -634,7 +641,8 @@ TEST_F(ControllerBehaviours, KeyboardKeyMapsTakeTheFirstEntryOfAKeyAndMayBeEmpty
 {
 	scene::ISceneNode* character = addNode(20);
 	CVindelAnimatorKeyboardControlled* controller = addController(character);
-	const SKeyMap duplicates[] = {{EKA_CROUCH, KEY_KEY_X}, {EKA_MOVE_BACKWARD, KEY_KEY_X}, {EKA_MOVE_FORWARD, KEY_KEY_X}};
+	const SKeyMap duplicates[] = {
+	    {EKA_CROUCH, KEY_KEY_X}, {EKA_MOVE_BACKWARD, KEY_KEY_X}, {EKA_MOVE_FORWARD, KEY_KEY_X}};
 	controller->setKeyMap(duplicates, 3);
 	ASSERT_EQ(controller->getKeyMap().size(), 2u) << "crouching is no action here";
 	frameAt(1000);
@@ -712,7 +720,8 @@ TEST_F(ControllerBehaviours, KeyboardRecordsAttributesAndClonesKeepEverySettingB
 	const SKeyMap keys[] = {{EKA_JUMP_UP, KEY_KEY_J}};
 	controller->setKeyMap(keys, 1);
 	CVindelAnimatorKeyboardControlled* copies[] = {
-	    roundTrip(controller), static_cast<CVindelAnimatorKeyboardControlled*>(controller->createClone(character))};
+	    roundTrip(controller),
+	    static_cast<CVindelAnimatorKeyboardControlled*>(controller->createClone(character))};
 	for (CVindelAnimatorKeyboardControlled* copy : copies)
 	{
 		EXPECT_FLOAT_EQ(copy->getRunSpeed(), 0.5f);
@@ -758,7 +767,8 @@ TEST_F(ControllerBehaviours, KeyboardAnimationNamesAreChoicesOfTheNodesRangesOnc
 
 TEST_F(ControllerBehaviours, AThirdPersonCameraFollowsFromBehindSmoothlyAndJumpsWhenFarBehind)
 {
-	CBoxNode* character = new CBoxNode(Smgr, 20, core::vector3df(), core::aabbox3df(-1.f, 0.f, -1.f, 1.f, 4.f, 1.f));
+	CBoxNode* character =
+	    new CBoxNode(Smgr, 20, core::vector3df(), core::aabbox3df(-1.f, 0.f, -1.f, 1.f, 4.f, 1.f));
 	character->drop();
 	CVindelCameraSceneNode* camera = addCamera(core::vector3df(0.f, 10.f, -30.f), core::vector3df());
 	CVindelAnimator3rdPersonCamera* follower = addFollower(camera, 20);
@@ -767,7 +777,8 @@ TEST_F(ControllerBehaviours, AThirdPersonCameraFollowsFromBehindSmoothlyAndJumps
 	EXPECT_EQ(follower->getFollowedNode(), character);
 	expectNear(follower->getFollowOffset(), core::vector3df(0.f, -10.f, 30.f), "taken in the node's frame");
 	frameAt(1016);
-	expectNear(camera->getTarget(), core::vector3df(0.f, 3.f, 0.f), "half the box's height, plus TargetHeight");
+	expectNear(camera->getTarget(), core::vector3df(0.f, 3.f, 0.f),
+	           "half the box's height, plus TargetHeight");
 	expectNear(camera->getPosition(), core::vector3df(0.f, 10.f, -30.f), "in its place already");
 
 	// Turned round, the character's back is at +Z: the camera swings there, a step each frame,
@@ -825,13 +836,15 @@ TEST_F(ControllerBehaviours, ThirdPersonModesFixedAndFixedRotationAndAnInactiveC
 
 TEST_F(ControllerBehaviours, AThirdPersonCameraStopsShortOfTheWorldButNotOfItsOwnCharacter)
 {
-	CBoxNode* character = new CBoxNode(Smgr, 20, core::vector3df(), core::aabbox3df(-2.f, -2.f, -2.f, 2.f, 2.f, 2.f));
+	CBoxNode* character =
+	    new CBoxNode(Smgr, 20, core::vector3df(), core::aabbox3df(-2.f, -2.f, -2.f, 2.f, 2.f, 2.f));
 	character->drop();
 	CBoxNode* wall = new CBoxNode(Smgr, 21, core::vector3df(0.f, 0.f, -10.f),
 	                              core::aabbox3df(-20.f, -20.f, -1.f, 20.f, 20.f, 1.f));
 	wall->drop();
 	IVindelMetaTriangleSelector* world = createVindelMetaTriangleSelector();
-	for (scene::ISceneNode* node : {static_cast<scene::ISceneNode*>(character), static_cast<scene::ISceneNode*>(wall)})
+	for (scene::ISceneNode* node :
+	     {static_cast<scene::ISceneNode*>(character), static_cast<scene::ISceneNode*>(wall)})
 	{
 		scene::ITriangleSelector* selector = Smgr->createTriangleSelectorFromBoundingBox(node);
 		world->addTriangleSelector(selector);
@@ -872,7 +885,8 @@ TEST_F(ControllerBehaviours, AThirdPersonCameraStopsShortOfTheWorldButNotOfItsOw
 
 TEST_F(ControllerBehaviours, AThirdPersonCameraWithoutANodeOrWhoseNodeWentDoesNothing)
 {
-	CVindelCameraSceneNode* camera = addCamera(core::vector3df(0.f, 10.f, -30.f), core::vector3df(1.f, 2.f, 3.f));
+	CVindelCameraSceneNode* camera =
+	    addCamera(core::vector3df(0.f, 10.f, -30.f), core::vector3df(1.f, 2.f, 3.f));
 	CVindelAnimator3rdPersonCamera* follower = addFollower(camera, -1);
 	CVindelAnimator3rdPersonCamera* missing = addFollower(camera, 77);
 	frameAt(1000);
@@ -919,7 +933,8 @@ TEST_F(ControllerBehaviours, ThirdPersonRecordsAttributesAndClonesFollowTheirNod
 	EXPECT_EQ(attributes->getAttributeAsString("FollowMode"), "Follow from behind, fixed rotation");
 	EXPECT_FALSE(attributes->existsAttribute("FollowSmoothingSpeed")) << "written only in mode 1";
 	attributes->clear();
-	attributes->addEnum("FollowMode", "Follow from behind", CVindelAnimator3rdPersonCamera::FOLLOW_MODE_NAMES);
+	attributes->addEnum("FollowMode", "Follow from behind",
+	                    CVindelAnimator3rdPersonCamera::FOLLOW_MODE_NAMES);
 	attributes->addFloat("FollowSmoothingSpeed", 4.f);
 	attributes->addInt("Object to Follow", 40);
 	follower->deserializeAttributes(attributes);
@@ -934,7 +949,8 @@ TEST_F(ControllerBehaviours, ThirdPersonRecordsAttributesAndClonesFollowTheirNod
 	copy->drop();
 
 	// A group holding camera and character, cloned: the copy's camera follows the copy's character.
-	CVindelCameraSceneNode* camera = addCamera(core::vector3df(0.f, 5.f, -10.f), core::vector3df(), 30, false);
+	CVindelCameraSceneNode* camera =
+	    addCamera(core::vector3df(0.f, 5.f, -10.f), core::vector3df(), 30, false);
 	group->addChild(camera);
 	follower->setFollowedNodeId(20);
 	camera->addAnimator(follower);
@@ -952,8 +968,8 @@ TEST_F(ControllerBehaviours, ThirdPersonRecordsAttributesAndClonesFollowTheirNod
 	characterCopy->setID(21);
 	cameraCopy->setID(31);
 	remapClonedNodeIds(group, groupCopy);
-	CVindelAnimator3rdPersonCamera* copied = dynamic_cast<CVindelAnimator3rdPersonCamera*>(
-	    *cameraCopy->getAnimators().begin());
+	CVindelAnimator3rdPersonCamera* copied =
+	    dynamic_cast<CVindelAnimator3rdPersonCamera*>(*cameraCopy->getAnimators().begin());
 	ASSERT_NE(copied, nullptr);
 	EXPECT_EQ(copied->getFollowedNodeId(), 21);
 	frameAt(1016);

@@ -103,7 +103,8 @@ TEST_F(ControllerTools, PackedBehavioursComeBackWithEverySettingDescribed)
 	CVindelAnimator3rdPersonCamera* follower = dynamic_cast<CVindelAnimator3rdPersonCamera*>(
 	    getAnimatorOfType(smgr->getSceneNodeFromId(10), EVBT_THIRD_PERSON_CAMERA));
 	ASSERT_NE(follower, nullptr);
-	EXPECT_EQ(follower->getFollowedNode(), smgr->getSceneNodeFromId(20)) << "the character was read before it";
+	EXPECT_EQ(follower->getFollowedNode(), smgr->getSceneNodeFromId(20))
+	    << "the character was read before it";
 	document->drop();
 	device->drop();
 }
@@ -115,7 +116,8 @@ TEST_F(ControllerTools, InspectPrintsEachControllersFields)
 	EXPECT_EQ(run.ExitCode, 0) << run.Err;
 	for (const char* expected :
 	     {"behaviour 115 CVindelAnimatorKeyboardControlled",
-	      "RunSpeed 0.3, MoveSpeed 0.05, RotateSpeed 120, JumpSpeed 0.4, AdditionalRotationForLooking (0, 90, 0), "
+	      "RunSpeed 0.3, MoveSpeed 0.05, RotateSpeed 120, JumpSpeed 0.4, AdditionalRotationForLooking (0, "
+	      "90, 0), "
 	      "StandAnimation \"stand\", WalkAnimation \"Walk\", JumpAnimation \"\", RunAnimation \"\", "
 	      "DisableWithoutActiveCamera yes, UseAcceleration yes, PauseAfterJump yes, AccelerationSpeed 0.5, "
 	      "DecelerationSpeed 0.25",
@@ -124,7 +126,8 @@ TEST_F(ControllerTools, InspectPrintsEachControllersFields)
 	      "FollowSmoothingSpeed 5, TargetHeight 2, CollideWithWorld no",
 	      "behaviour 105 CVindelAnimatorCameraModelViewer",
 	      "Radius 40, RotateSpeed 200, VerticalMovementAllowed no, LookOnlyWhenMouseDown no, "
-	      "SlideAfterMovementEnd yes, SlidingSpeed 300, AllowZooming yes, MinZoom 30, MaxZoom 80, ZoomSpeed 2",
+	      "SlideAfterMovementEnd yes, SlidingSpeed 300, AllowZooming yes, MinZoom 30, MaxZoom 80, ZoomSpeed "
+	      "2",
 	      "3 behaviours, 0 actions, 0 unknown chunks, 0 broken chunks"})
 		EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
 }

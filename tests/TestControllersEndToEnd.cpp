@@ -75,7 +75,8 @@ SReport parseReport(const std::string& text)
 class CSteeredProgram
 {
 public:
-	CSteeredProgram(const std::string& program, const CTemporaryDirectory& directory, const std::string& report)
+	CSteeredProgram(const std::string& program, const CTemporaryDirectory& directory,
+	                const std::string& report)
 	    : ReportPath(report), Process(program, Server.name(), directory.path("data"), directory.path("log")),
 	      Window(Server.name())
 	{
@@ -122,14 +123,16 @@ private:
 
 //! The project script: every frame, fields() (a script expression of a string) is written to the
 //! report after "frames=N ".
-std::string reportingScript(const std::string& reportPath, const std::string& setup, const std::string& fields)
+std::string reportingScript(const std::string& reportPath, const std::string& setup,
+                            const std::string& fields)
 {
-	return "var reportPath = " + std::string(CExtensionScriptCode::quote(reportPath.c_str()).c_str()) + ";\n" +
-	       "var frames = 0;\n" + setup +
+	return "var reportPath = " + std::string(CExtensionScriptCode::quote(reportPath.c_str()).c_str()) +
+	       ";\n" + "var frames = 0;\n" + setup +
 	       "orvRegisterOnFrameEvent(function() {\n"
 	       "  frames++;\n"
 	       "  orvWriteFileContent(reportPath, 'frames=' + frames + ' ' + (" +
-	       fields + "));\n"
+	       fields +
+	       "));\n"
 	       "});\n";
 }
 
@@ -159,14 +162,15 @@ const char* const VIEWER_SCENE = R"({
   ]}]
 })";
 
-const char* const VIEWER_SETUP = "var camera = orvGetSceneNodeFromId(10);\n"
-                                 "var minR = 1e9, maxR = 0, minH = 1e9, maxZ = -1e9, maxY = -1e9;\n"
-                                 "function track(p) {\n"
-                                 "  var r = Math.sqrt(p.x * p.x + p.y * p.y + p.z * p.z);\n"
-                                 "  var h = Math.sqrt(p.x * p.x + p.z * p.z);\n"
-                                 "  minR = Math.min(minR, r); maxR = Math.max(maxR, r); minH = Math.min(minH, h);\n"
-                                 "  maxZ = Math.max(maxZ, p.z); maxY = Math.max(maxY, p.y);\n"
-                                 "}\n";
+const char* const VIEWER_SETUP =
+    "var camera = orvGetSceneNodeFromId(10);\n"
+    "var minR = 1e9, maxR = 0, minH = 1e9, maxZ = -1e9, maxY = -1e9;\n"
+    "function track(p) {\n"
+    "  var r = Math.sqrt(p.x * p.x + p.y * p.y + p.z * p.z);\n"
+    "  var h = Math.sqrt(p.x * p.x + p.z * p.z);\n"
+    "  minR = Math.min(minR, r); maxR = Math.max(maxR, r); minH = Math.min(minH, h);\n"
+    "  maxZ = Math.max(maxZ, p.z); maxY = Math.max(maxY, p.y);\n"
+    "}\n";
 
 const char* const VIEWER_FIELDS =
     "(function() { var p = orvGetSceneNodeProperty(camera, 'Position'); track(p);"
@@ -177,13 +181,14 @@ const char* const VIEWER_FIELDS =
 //! between, and lets go.
 void drag(CSteeredProgram& program, int x, int y, int dx, int dy)
 {
-	std::vector<std::string> arguments = {"mousemove", "--window", program.window(), std::to_string(x),
-	                                      std::to_string(y), "mousedown", "1"};
+	std::vector<std::string> arguments = {
+	    "mousemove", "--window", program.window(), std::to_string(x), std::to_string(y), "mousedown", "1"};
 	const int steps = 12;
 	for (int i = 1; i <= steps; ++i)
 	{
-		arguments.insert(arguments.end(), {"sleep", "0.04", "mousemove", "--window", program.window(),
-		                                   std::to_string(x + dx * i / steps), std::to_string(y + dy * i / steps)});
+		arguments.insert(arguments.end(),
+		                 {"sleep", "0.04", "mousemove", "--window", program.window(),
+		                  std::to_string(x + dx * i / steps), std::to_string(y + dy * i / steps)});
 	}
 	arguments.insert(arguments.end(), {"sleep", "0.04", "mouseup", "1"});
 	EXPECT_EQ(program.xdotool(arguments), 0);
@@ -252,13 +257,14 @@ const char* const CHARACTER_SCENE = R"({
   ]}]
 })";
 
-const char* const CHARACTER_SETUP = "var hero = orvGetSceneNodeFromId(20);\n"
-                                    "var camera = orvGetSceneNodeFromId(10);\n"
-                                    "var seen = [];\n"
-                                    "function note(animation) {\n"
-                                    "  if (seen.length == 0 || seen[seen.length - 1] != animation) seen.push(animation);\n"
-                                    "  return seen.join(',');\n"
-                                    "}\n";
+const char* const CHARACTER_SETUP =
+    "var hero = orvGetSceneNodeFromId(20);\n"
+    "var camera = orvGetSceneNodeFromId(10);\n"
+    "var seen = [];\n"
+    "function note(animation) {\n"
+    "  if (seen.length == 0 || seen[seen.length - 1] != animation) seen.push(animation);\n"
+    "  return seen.join(',');\n"
+    "}\n";
 
 const char* const CHARACTER_FIELDS =
     "(function() { var p = orvGetSceneNodeProperty(hero, 'Position');"
@@ -277,8 +283,8 @@ TEST(ControllersEndToEnd, HeldKeysWalkAndTurnACharacterThatAThirdPersonCameraFol
 	CTemporaryDirectory directory;
 	CPackWorkspace work;
 	const std::string reportPath = directory.path("report.txt");
-	const std::string program = packAndPublish(directory, work, CHARACTER_SCENE,
-	                                           reportingScript(reportPath, CHARACTER_SETUP, CHARACTER_FIELDS));
+	const std::string program = packAndPublish(
+	    directory, work, CHARACTER_SCENE, reportingScript(reportPath, CHARACTER_SETUP, CHARACTER_FIELDS));
 	ASSERT_FALSE(program.empty());
 	CSteeredProgram player(program, directory, reportPath);
 	ASSERT_TRUE(player.start()) << player.log();
@@ -301,7 +307,8 @@ TEST(ControllersEndToEnd, HeldKeysWalkAndTurnACharacterThatAThirdPersonCameraFol
 	EXPECT_NE(report.word("seen").find("Walk,Stand"), std::string::npos) << report.text;
 
 	// The camera came along behind, at about the distance it started from.
-	report = player.waitFor([&](const SReport& r) { return std::abs(r.number("distance") - startDistance) < 1.0; });
+	report = player.waitFor([&](const SReport& r)
+	                        { return std::abs(r.number("distance") - startDistance) < 1.0; });
 	EXPECT_GT(report.number("cz"), -30.0 + 10.0) << report.text;
 	EXPECT_NEAR(report.number("distance"), startDistance, 1.0) << report.text;
 
@@ -310,9 +317,11 @@ TEST(ControllersEndToEnd, HeldKeysWalkAndTurnACharacterThatAThirdPersonCameraFol
 	report = player.waitFor([](const SReport& r) { return r.number("turn") > 60.0; });
 	ASSERT_EQ(player.xdotool({"keyup", "Right"}), 0);
 	EXPECT_GT(report.number("turn"), 60.0) << report.text;
-	report = player.waitFor([&](const SReport& r)
-	                        { return r.number("cx") < -10.0 && std::abs(r.number("distance") - startDistance) < 1.0; });
-	EXPECT_LT(report.number("cx"), -10.0) << "behind a character facing +X the camera is at -X: " << report.text;
+	report = player.waitFor(
+	    [&](const SReport& r)
+	    { return r.number("cx") < -10.0 && std::abs(r.number("distance") - startDistance) < 1.0; });
+	EXPECT_LT(report.number("cx"), -10.0)
+	    << "behind a character facing +X the camera is at -X: " << report.text;
 	EXPECT_NEAR(report.number("distance"), startDistance, 1.0) << report.text;
 	EXPECT_NEAR(report.number("z"), stoppedAt, 0.001) << "turning only";
 	EXPECT_EQ(player.close(), 0) << player.log();

@@ -36,7 +36,8 @@ std::string listPackableTypes()
 	std::string text;
 	for (const s32 type : PACKABLE_TYPES)
 		if (isPackable(type))
-			text += (text.empty() ? "" : ", ") + std::to_string(type) + " (" + getVindelBehaviourTypeName(type) + ")";
+			text += (text.empty() ? "" : ", ") + std::to_string(type) + " (" +
+			        getVindelBehaviourTypeName(type) + ")";
 	return text;
 }
 
@@ -73,15 +74,17 @@ bool COrvPackBehaviourBuilder::buildBehaviour(const OrvPackJson& description, sc
 	if (!Reader.expectObject(description, path) || !readType(description, path, type))
 		return false;
 	for (const auto& item : description.items())
-		if (item.key() != "type" && (item.key().empty() || !isupper(static_cast<unsigned char>(item.key()[0]))))
-			return Reader.getReporter().fail(COrvPackReporter::member(path, item.key()),
-			                                 "unknown key; a behaviour has \"type\" and its attributes, which "
-			                                 "begin with a capital letter");
+		if (item.key() != "type" &&
+		    (item.key().empty() || !isupper(static_cast<unsigned char>(item.key()[0]))))
+			return Reader.getReporter().fail(
+			    COrvPackReporter::member(path, item.key()),
+			    "unknown key; a behaviour has \"type\" and its attributes, which "
+			    "begin with a capital letter");
 	scene::ISceneNodeAnimator* behaviour =
 	    CVindelBehaviourFactory::createBehaviour(type, node->getSceneManager(), Device->getCursorControl());
 	if (!behaviour)
-		return Reader.getReporter().fail(path, std::string("a behaviour ") + getVindelBehaviourTypeName(type) +
-		                                           " could not be made");
+		return Reader.getReporter().fail(path, std::string("a behaviour ") +
+		                                           getVindelBehaviourTypeName(type) + " could not be made");
 	// On its node first, so that what the behaviour offers may depend on the node.
 	node->addAnimator(behaviour);
 	const bool built = applyAttributes(behaviour, description, path) &&
@@ -112,8 +115,9 @@ bool COrvPackBehaviourBuilder::readType(const OrvPackJson& description, const st
 				type = known;
 	}
 	if (!isPackable(type))
-		return Reader.getReporter().fail(typePath, value.dump() + " is no behaviour a description can give; "
-		                                                          "this player packs " +
+		return Reader.getReporter().fail(typePath, value.dump() +
+		                                               " is no behaviour a description can give; "
+		                                               "this player packs " +
 		                                               listPackableTypes());
 	return true;
 }
@@ -155,16 +159,17 @@ bool COrvPackBehaviourBuilder::applyAttributeRound(scene::ISceneNodeAnimator* be
 			continue;
 		}
 		const std::string keyPath = COrvPackReporter::member(path, key);
-		filled = filled && (COrvPackAttributes::addLike(in, known, key.c_str()) ||
-		                    Reader.getReporter().fail(keyPath, "is an attribute of a kind a scene description "
-		                                                       "cannot give"));
+		filled =
+		    filled && (COrvPackAttributes::addLike(in, known, key.c_str()) ||
+		               Reader.getReporter().fail(keyPath, "is an attribute of a kind a scene description "
+		                                                  "cannot give"));
 		filled = filled && Attributes.setValue(in, key.c_str(), description[key], keyPath);
 	}
 	if (filled && later.size() == remaining.size())
-		filled = Reader.getReporter().fail(COrvPackReporter::member(path, remaining.front()),
-		                                   std::string(getVindelBehaviourTypeName(s32(behaviour->getType()))) +
-		                                       " has no attribute of that name here (its attributes: " +
-		                                       listNames(known) + ")");
+		filled = Reader.getReporter().fail(
+		    COrvPackReporter::member(path, remaining.front()),
+		    std::string(getVindelBehaviourTypeName(s32(behaviour->getType()))) +
+		        " has no attribute of that name here (its attributes: " + listNames(known) + ")");
 	if (filled)
 		behaviour->deserializeAttributes(in);
 	remaining.swap(later);
@@ -173,10 +178,12 @@ bool COrvPackBehaviourBuilder::applyAttributeRound(scene::ISceneNodeAnimator* be
 	return filled;
 }
 
-bool COrvPackBehaviourBuilder::checkAnimationNames(scene::ISceneNodeAnimator* behaviour, scene::ISceneNode* node,
-                                                   const OrvPackJson& description, const std::string& path)
+bool COrvPackBehaviourBuilder::checkAnimationNames(scene::ISceneNodeAnimator* behaviour,
+                                                   scene::ISceneNode* node, const OrvPackJson& description,
+                                                   const std::string& path)
 {
-	CVindelAnimatorKeyboardControlled* controller = dynamic_cast<CVindelAnimatorKeyboardControlled*>(behaviour);
+	CVindelAnimatorKeyboardControlled* controller =
+	    dynamic_cast<CVindelAnimatorKeyboardControlled*>(behaviour);
 	if (!controller)
 		return true;
 	scene::IAnimatedMeshSceneNode* animated = dynamic_cast<scene::IAnimatedMeshSceneNode*>(node);
@@ -193,7 +200,8 @@ bool COrvPackBehaviourBuilder::checkAnimationNames(scene::ISceneNodeAnimator* be
 		return Reader.getReporter().fail(
 		    COrvPackReporter::member(path, attribute),
 		    mesh ? "the node's mesh has no animation named \"" + std::string(name.c_str()) + "\""
-		         : std::string("only a vanm node whose mesh is declared under \"meshes\" has named animations"));
+		         : std::string(
+		               "only a vanm node whose mesh is declared under \"meshes\" has named animations"));
 	}
 	return true;
 }

@@ -37,10 +37,12 @@ public:
 	                         irr::IrrlichtDevice* device);
 
 	//! Adds each behaviour of the array to node, in order.
-	bool buildBehaviours(const OrvPackJson& behaviours, irr::scene::ISceneNode* node, const std::string& path);
+	bool buildBehaviours(const OrvPackJson& behaviours, irr::scene::ISceneNode* node,
+	                     const std::string& path);
 
 private:
-	bool buildBehaviour(const OrvPackJson& description, irr::scene::ISceneNode* node, const std::string& path);
+	bool buildBehaviour(const OrvPackJson& description, irr::scene::ISceneNode* node,
+	                    const std::string& path);
 	bool readType(const OrvPackJson& description, const std::string& path, irr::s32& type);
 	bool applyAttributes(irr::scene::ISceneNodeAnimator* behaviour, const OrvPackJson& description,
 	                     const std::string& path);

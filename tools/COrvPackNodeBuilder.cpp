@@ -220,7 +220,8 @@ bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& d
 	    !applyMaterials(node, description["materials"], COrvPackReporter::member(path, "materials")))
 		return false;
 	if (description.contains("behaviours") &&
-	    !Behaviours.buildBehaviours(description["behaviours"], node, COrvPackReporter::member(path, "behaviours")))
+	    !Behaviours.buildBehaviours(description["behaviours"], node,
+	                                COrvPackReporter::member(path, "behaviours")))
 		return false;
 	if (!description.contains("children"))
 		return true;
