@@ -5,6 +5,7 @@
 #include <irrString.h>
 #include <vector3d.h>
 
+#include "actions/IVindelMoveSpeedSupport.h"
 #include "behaviours/CVindelBehaviour.h"
 #include "behaviours/SCamKeyMap.h"
 
@@ -20,7 +21,7 @@ class ICursorControl;
 //! the stand, walk, run and jump ranges of its skinned mesh. Jumps go through the node's collision
 //! response; with acceleration the character speeds up and slows down over time. Listens to the
 //! scene's key events from the first frame that animates its node.
-class CVindelAnimatorKeyboardControlled : public CVindelBehaviour
+class CVindelAnimatorKeyboardControlled : public CVindelBehaviour, public IVindelMoveSpeedSupport
 {
 public:
 	//! Longest step of one frame in ms: a frame after a long pause moves no further.
@@ -68,8 +69,9 @@ public:
 	//! A node deleted for good is steered no more: the behaviour leaves the event receivers.
 	void onSceneNodeDeleted() override;
 
-	irr::f32 getMoveSpeed() const { return MoveSpeed; }
-	void setMoveSpeed(irr::f32 speed) { MoveSpeed = speed; }
+	//! Units per ms; the "movementspeed" node variable reads and writes it.
+	irr::f32 getMoveSpeed() const override { return MoveSpeed; }
+	void setMoveSpeed(irr::f32 speed) override { MoveSpeed = speed; }
 	irr::f32 getRunSpeed() const { return RunSpeed; }
 	void setRunSpeed(irr::f32 speed) { RunSpeed = speed; }
 	irr::f32 getJumpSpeed() const { return JumpSpeed; }

@@ -15,6 +15,7 @@
 #include "engine/CVindelSkinnedMesh.h"
 #include "engine/IVindelMetaTriangleSelector.h"
 #include "engine/VindelBehaviourTypes.h"
+#include "engine/VindelNodeOperations.h"
 #include "nodes/CVindelAnimatedMeshSceneNode.h"
 #include "nodes/CVindelCameraSceneNode.h"
 #include "nodes/VindelTypeRegistration.h"
@@ -484,6 +485,18 @@ TEST_F(ControllerBehaviours, AKeyboardCharacterWalksTurnsRunsAndSteps250MsAtMost
 	EXPECT_NEAR(run.getLength(), 20.f, TOLERANCE) << "shift runs at RunSpeed";
 	EXPECT_NEAR(std::atan2(run.X, run.Z) * core::RADTODEG, 30.f, 0.01f) << "along the new heading";
 	key(KEY_KEY_W, false);
+
+	// The "movementspeed" node variable reaches the character through its move speed.
+	IVindelMoveSpeedSupport* speed =
+	    dynamic_cast<IVindelMoveSpeedSupport*>(getAnimatorOfType(character, EVBT_KEYBOARD_CONTROLLED));
+	ASSERT_EQ(speed, controller);
+	speed->setMoveSpeed(0.2f);
+	key(KEY_DOWN, true);
+	frameAt(1400);
+	key(KEY_DOWN, false);
+	EXPECT_NEAR((character->getPosition() - core::vector3df(0.f, 0.f, 10.f)).getLength(), 0.f, TOLERANCE)
+	    << "20 back at 0.2 a ms: where the run began";
+	speed->setMoveSpeed(0.1f);
 
 	// A frame after a long pause moves no more than 250 ms would.
 	key(KEY_DOWN, true);
