@@ -53,12 +53,13 @@ CVindelAnimatorCameraFPS::CVindelAnimatorCameraFPS(gui::ICursorControl* cursorCo
                                                    scene::ISceneManager* sceneManager, f32 rotateSpeed,
                                                    f32 moveSpeed, f32 jumpSpeed, bool noVerticalMovement)
     : CursorControl(cursorControl), SceneManager(sceneManager), MaxVerticalAngle(DEFAULT_MAX_VERTICAL_ANGLE),
-      MoveSpeed(moveSpeed), RotateSpeed(rotateSpeed), JumpSpeed(jumpSpeed), KeyMap(getDefaultCamKeyMap()),
+      MoveSpeed(moveSpeed), RotateSpeed(rotateSpeed), JumpSpeed(jumpSpeed),
       NoVerticalMovement(noVerticalMovement), LookOnlyWhenMouseDown(false), InvertMouse(false),
       MsToSlowDown(0)
 {
 	if (CursorControl)
 		CursorControl->grab();
+	setDefaultCamKeyMap(KeyMap);
 	rebuildEngineKeyMap();
 	resetRunState();
 }
@@ -304,15 +305,7 @@ void CVindelAnimatorCameraFPS::setMaxVerticalAngle(f32 angle)
 void CVindelAnimatorCameraFPS::setKeyMap(SKeyMap* map, u32 count)
 {
 	core::array<SCamKeyMap> keys;
-	for (u32 i = 0; map && i < count; ++i)
-	{
-		if (map[i].Action < EKA_MOVE_FORWARD || map[i].Action > EKA_JUMP_UP)
-			continue;
-		SCamKeyMap key;
-		key.Action = s32(map[i].Action);
-		key.KeyCode = s32(map[i].KeyCode);
-		keys.push_back(key);
-	}
+	::setCamKeyMap(keys, map, count);
 	setCamKeyMap(keys);
 }
 

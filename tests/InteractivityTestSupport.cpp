@@ -1,5 +1,6 @@
 #include "tests/InteractivityTestSupport.h"
 
+#include "player/SPlayerSettings.h"
 #include "tests/PlayerTestSupport.h"
 
 #include <sqlite3.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -280,4 +282,18 @@ bool waitForStoredValue(const std::string& path, const char* keyPath, const char
 		usleep(POLL_US * 5);
 	} while (monotonicMs() < deadline);
 	return false;
+}
+
+bool publishProgram(const std::string& path, const std::vector<irr::u8>& document)
+{
+	const std::vector<irr::u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
+	if (player.empty())
+		return false;
+	SPlayerSettings settings;
+	settings.Magic = SPlayerSettings::MAGIC;
+	settings.ArchiveOffset = irr::u32(player.size());
+	settings.ArchiveSize = irr::u32(document.size());
+	settings.DriverType = irr::video::EDT_OPENGL;
+	return writeFileBytes(path, makeProgramBytes(player, document, settings)) &&
+	       chmod(path.c_str(), 0755) == 0;
 }

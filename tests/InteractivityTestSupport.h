@@ -79,6 +79,10 @@ private:
 	CWindowPicture Picture;
 };
 
+//! Writes this build's player with document appended as the executable program path, to run with
+//! OpenGL; false when it cannot be written.
+bool publishProgram(const std::string& path, const std::vector<irr::u8>& document);
+
 //! Runs xdotool with the arguments on the display; its exit code, -1 when it did not end in 10 s.
 int runXdotool(const std::string& display, const std::vector<std::string>& arguments);
 

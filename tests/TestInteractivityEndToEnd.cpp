@@ -153,19 +153,8 @@ std::vector<u8> writeDocument(
 std::string publish(const CTemporaryDirectory& directory, const std::string& name,
                     const std::vector<u8>& document)
 {
-	const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
-	if (player.empty())
-		return "";
-	SPlayerSettings settings;
-	settings.Magic = SPlayerSettings::MAGIC;
-	settings.ArchiveOffset = u32(player.size());
-	settings.ArchiveSize = u32(document.size());
-	settings.DriverType = video::EDT_OPENGL;
 	const std::string program = directory.path(name);
-	if (!writeFileBytes(program, makeProgramBytes(player, document, settings)) ||
-	    chmod(program.c_str(), 0755) != 0)
-		return "";
-	return program;
+	return publishProgram(program, document) ? program : "";
 }
 
 bool sceneAsAuthored(const CWindowPicture& picture)

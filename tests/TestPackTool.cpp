@@ -133,6 +133,29 @@ std::vector<SBadDescription> badDescriptions()
 	     "settings.showFrameRate: must be true or false, not the number 1"},
 	    {"project script", R"({"projectScript": "none.js", "scenes": [{}]})",
 	     "projectScript: \"none.js\" cannot be opened"},
+	    {"behaviour class this build lacks",
+	     describeScene(R"({"type": "vdyt", "behaviours": [{"type": "CVindelAnimatorGameAI"}]})"),
+	     "scenes[0].nodes[0].behaviours[0].type: is no behaviour type this player builds; it builds 100"},
+	    {"behaviour attribute depending on another",
+	     describeScene(R"({"type": "vcam", "behaviours": [{"type": 105, "MinZoom": 30}]})"),
+	     "scenes[0].nodes[0].behaviours[0].MinZoom: CVindelAnimatorCameraModelViewer has no attribute of "
+	     "that "
+	     "name here (its attributes: \"RotateSpeed\""},
+	    {"behaviour key", describeScene(R"({"type": "vcam", "behaviours": [{"type": 114, "mode": 1}]})"),
+	     "scenes[0].nodes[0].behaviours[0].mode: unknown key"},
+	    {"follow mode",
+	     describeScene(R"({"type": "vcam", "behaviours": [{"type": 114, "FollowMode": "behind"}]})"),
+	     "FollowMode: must be one of \"Fixed, don't move\", \"Follow from behind\""},
+	    {"animation of the character's mesh",
+	     describeScene(
+	         R"({"type": "vanm", "Mesh": "#hero", "behaviours": [{"type": 115, "WalkAnimation": "Walk"},
+	                   {"type": "CVindelAnimatorKeyboardControlled", "WalkAnimation": "run"}]})",
+	         R"(, "meshes": [{"file": "hero.b3d", "name": "#hero",
+	                      "animations": [{"name": "walk", "first": 0, "last": 30}]}])"),
+	     "scenes[0].nodes[0].behaviours[1].WalkAnimation: the node's mesh has no animation named \"run\""},
+	    {"animation without a mesh",
+	     describeScene(R"({"type": "vdyt", "behaviours": [{"type": 115, "RunAnimation": "run"}]})"),
+	     "RunAnimation: only a vanm node whose mesh is declared under \"meshes\" has named animations"},
 	};
 }
 

@@ -1,5 +1,6 @@
 #include "tools/COrvPackBehaviourBuilder.h"
 
+#include <IAnimatedMeshSceneNode.h>
 #include <IAttributes.h>
 #include <IFileSystem.h>
 #include <ISceneNode.h>
@@ -8,7 +9,9 @@
 
 #include <cctype>
 
+#include "behaviours/CVindelAnimatorKeyboardControlled.h"
 #include "document/CVindelBehaviourFactory.h"
+#include "engine/CVindelSkinnedMesh.h"
 #include "engine/VindelBehaviourTypes.h"
 #include "tools/COrvPackAttributes.h"
 #include "tools/COrvPackJsonReader.h"
@@ -76,13 +79,16 @@ bool COrvPackBehaviourBuilder::buildBehaviour(const OrvPackJson& description, sc
 			    "unknown key; a behaviour has \"type\" and its attributes, which "
 			    "begin with a capital letter");
 	scene::ISceneNodeAnimator* behaviour =
-	    CVindelBehaviourFactory::createBehaviour(type, node->getSceneManager(), nullptr);
+	    CVindelBehaviourFactory::createBehaviour(type, node->getSceneManager(), Device->getCursorControl());
 	if (!behaviour)
 		return Reader.getReporter().fail(path, "a behaviour of type " + std::to_string(type) +
 		                                           " could not be made");
-	const bool built = applyAttributes(behaviour, description, path);
-	if (built)
-		node->addAnimator(behaviour);
+	// On its node first, so that what the behaviour offers may depend on the node.
+	node->addAnimator(behaviour);
+	const bool built =
+	    applyAttributes(behaviour, description, path) && checkAnimationNames(behaviour, node, description, path);
+	if (!built)
+		node->removeAnimator(behaviour);
 	behaviour->drop();
 	return built;
 }
@@ -177,4 +183,32 @@ bool COrvPackBehaviourBuilder::setValue(io::IAttributes* in, io::IAttributes* kn
 	if (!COrvPackAttributes::addLike(in, known, name))
 		return Reader.getReporter().fail(path, "is an attribute of a kind a scene description cannot give");
 	return Attributes.setValue(in, name, value, path);
+}
+
+bool COrvPackBehaviourBuilder::checkAnimationNames(scene::ISceneNodeAnimator* behaviour,
+                                                   scene::ISceneNode* node, const OrvPackJson& description,
+                                                   const std::string& path)
+{
+	CVindelAnimatorKeyboardControlled* controller =
+	    dynamic_cast<CVindelAnimatorKeyboardControlled*>(behaviour);
+	if (!controller)
+		return true;
+	scene::IAnimatedMeshSceneNode* animated = dynamic_cast<scene::IAnimatedMeshSceneNode*>(node);
+	const CVindelSkinnedMesh* mesh = animated ? CVindelSkinnedMesh::fromMesh(animated->getMesh()) : nullptr;
+	for (u32 kind = 0; kind < CVindelAnimatorKeyboardControlled::EAK_COUNT; ++kind)
+	{
+		const c8* attribute = CVindelAnimatorKeyboardControlled::ANIMATION_ATTRIBUTES[kind];
+		if (!description.contains(attribute))
+			continue;
+		const core::stringc& name =
+		    controller->getAnimationName(CVindelAnimatorKeyboardControlled::EAnimationKind(kind));
+		if (name.empty() || (mesh && mesh->findAnimationRange(name.c_str(), true) >= 0))
+			continue;
+		return Reader.getReporter().fail(
+		    COrvPackReporter::member(path, attribute),
+		    mesh ? "the node's mesh has no animation named \"" + std::string(name.c_str()) + "\""
+		         : std::string(
+		               "only a vanm node whose mesh is declared under \"meshes\" has named animations"));
+	}
+	return true;
 }

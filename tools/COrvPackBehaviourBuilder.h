@@ -36,7 +36,7 @@ class COrvPackJsonReader;
 class COrvPackBehaviourBuilder
 {
 public:
-	//! device (not grabbed) supplies the driver and the file system.
+	//! device (not grabbed) supplies the driver, the file system and the cursor control.
 	COrvPackBehaviourBuilder(COrvPackJsonReader& reader, COrvPackAttributes& attributes,
 	                         irr::IrrlichtDevice* device);
 
@@ -54,6 +54,9 @@ private:
 	                const OrvPackJson& description, const std::string& path);
 	bool setValue(irr::io::IAttributes* in, irr::io::IAttributes* known, const std::string& key,
 	              const OrvPackJson& value, const std::string& path);
+	//! The animation names of a keyboard-controlled character must be ranges of its mesh.
+	bool checkAnimationNames(irr::scene::ISceneNodeAnimator* behaviour, irr::scene::ISceneNode* node,
+	                         const OrvPackJson& description, const std::string& path);
 	irr::io::IAttributes* createAttributes() const;
 
 	COrvPackJsonReader& Reader;

@@ -14,6 +14,7 @@
 #include "format/CVindelDeserializer.h"
 #include "format/EVindelChunkTag.h"
 #include "player/SPlayerSettings.h"
+#include "tools/VindelBehaviourRecordText.h"
 
 using namespace irr;
 
@@ -756,6 +757,15 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	const long bytes = chunkEnd - payload;
 	line("behaviour %d %s, %ld bytes", type, name, bytes);
 	printMovementSettings(type);
+	core::stringc fields;
+	if (describeBehaviourRecord(type, Reader, fields))
+	{
+		// These records hold no action lists.
+		++Indent;
+		line("%s", fields.c_str());
+		--Indent;
+		return;
+	}
 	if (bytes <= 0 || bytes > MAX_SCANNED_BEHAVIOUR)
 		return;
 	++Indent;

@@ -1,0 +1,67 @@
+#include "behaviours/VindelControllerSupport.h"
+
+#include <IAttributes.h>
+#include <ICameraSceneNode.h>
+
+#include <cmath>
+
+#include "engine/VindelNodeTypes.h"
+#include "format/CVindelDeserializer.h"
+
+using namespace irr;
+
+namespace
+{
+bool isFinite(const core::vector3df& v)
+{
+	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+} // namespace
+
+scene::ICameraSceneNode* getCameraNode(scene::ISceneNode* node)
+{
+	if (!node)
+		return nullptr;
+	const u32 type = u32(node->getType());
+	if (type != scene::ESNT_CAMERA && type != EVNT_CAMERA)
+		return nullptr;
+	return dynamic_cast<scene::ICameraSceneNode*>(node);
+}
+
+void readFiniteF32(CVindelDeserializer* reader, f32& value)
+{
+	const f32 read = reader->readF32();
+	if (std::isfinite(read))
+		value = read;
+}
+
+void readFiniteVector3(CVindelDeserializer* reader, core::vector3df& value)
+{
+	const core::vector3df read = reader->readVector3();
+	if (isFinite(read))
+		value = read;
+}
+
+void readFloatAttribute(io::IAttributes* in, const c8* name, f32& value)
+{
+	if (!in->existsAttribute(name))
+		return;
+	const f32 read = in->getAttributeAsFloat(name);
+	if (std::isfinite(read))
+		value = read;
+}
+
+void readBoolAttribute(io::IAttributes* in, const c8* name, bool& value)
+{
+	if (in->existsAttribute(name))
+		value = in->getAttributeAsBool(name);
+}
+
+void readVectorAttribute(io::IAttributes* in, const c8* name, core::vector3df& value)
+{
+	if (!in->existsAttribute(name))
+		return;
+	const core::vector3df read = in->getAttributeAsVector3d(name);
+	if (isFinite(read))
+		value = read;
+}

@@ -1,0 +1,36 @@
+#ifndef VINDEL_CONTROLLER_SUPPORT_H_INCLUDED
+#define VINDEL_CONTROLLER_SUPPORT_H_INCLUDED
+
+#include <irrTypes.h>
+#include <vector3d.h>
+
+namespace irr
+{
+namespace io
+{
+class IAttributes;
+}
+namespace scene
+{
+class ICameraSceneNode;
+class ISceneNode;
+} // namespace scene
+} // namespace irr
+class CVindelDeserializer;
+
+//! Small steps the camera and character controllers share.
+
+//! Borrowed; node as a camera when it is the engine's or the document's camera type, else none.
+irr::scene::ICameraSceneNode* getCameraNode(irr::scene::ISceneNode* node);
+
+//! Reads an f32 into value; a number that is not finite leaves value as it was.
+void readFiniteF32(CVindelDeserializer* reader, irr::f32& value);
+//! Reads a vector into value; one with a component that is not finite leaves value as it was.
+void readFiniteVector3(CVindelDeserializer* reader, irr::core::vector3df& value);
+
+//! The attribute's value when it is present (and, for numbers, finite); value is left otherwise.
+void readFloatAttribute(irr::io::IAttributes* in, const irr::c8* name, irr::f32& value);
+void readBoolAttribute(irr::io::IAttributes* in, const irr::c8* name, bool& value);
+void readVectorAttribute(irr::io::IAttributes* in, const irr::c8* name, irr::core::vector3df& value);
+
+#endif
