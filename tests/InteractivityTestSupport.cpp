@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -219,6 +220,24 @@ std::string CPlayerWindow::describe(const std::vector<SPixel>& pixels) const
 		text += part;
 	}
 	return text;
+}
+
+std::string publishProgram(const CTemporaryDirectory& directory, const std::string& name,
+                           const std::vector<u8>& document)
+{
+	const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
+	if (player.empty())
+		return "";
+	SPlayerSettings settings;
+	settings.Magic = SPlayerSettings::MAGIC;
+	settings.ArchiveOffset = u32(player.size());
+	settings.ArchiveSize = u32(document.size());
+	settings.DriverType = video::EDT_OPENGL;
+	const std::string program = directory.path(name);
+	if (!writeFileBytes(program, makeProgramBytes(player, document, settings)) ||
+	    chmod(program.c_str(), 0755) != 0)
+		return "";
+	return program;
 }
 
 int runXdotool(const std::string& display, const std::vector<std::string>& arguments)

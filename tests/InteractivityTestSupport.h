@@ -79,6 +79,13 @@ private:
 	CWindowPicture Picture;
 };
 
+class CTemporaryDirectory;
+
+//! Writes the player with the document appended, to run with OpenGL, as an executable program in
+//! the directory; its path, or "".
+std::string publishProgram(const CTemporaryDirectory& directory, const std::string& name,
+                           const std::vector<irr::u8>& document);
+
 //! Runs xdotool with the arguments on the display; its exit code, -1 when it did not end in 10 s.
 int runXdotool(const std::string& display, const std::vector<std::string>& arguments);
 

@@ -149,25 +149,6 @@ std::vector<u8> writeDocument(
 	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
 }
 
-//! Writes the player with the document appended as an executable program; its path, or "".
-std::string publish(const CTemporaryDirectory& directory, const std::string& name,
-                    const std::vector<u8>& document)
-{
-	const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
-	if (player.empty())
-		return "";
-	SPlayerSettings settings;
-	settings.Magic = SPlayerSettings::MAGIC;
-	settings.ArchiveOffset = u32(player.size());
-	settings.ArchiveSize = u32(document.size());
-	settings.DriverType = video::EDT_OPENGL;
-	const std::string program = directory.path(name);
-	if (!writeFileBytes(program, makeProgramBytes(player, document, settings)) ||
-	    chmod(program.c_str(), 0755) != 0)
-		return "";
-	return program;
-}
-
 bool sceneAsAuthored(const CWindowPicture& picture)
 {
 	return picture.near(A_PIXEL, WHITE) && picture.near(B_PIXEL, RED);
@@ -182,7 +163,7 @@ bool bHidden(const CWindowPicture& picture)
 TEST(InteractivityEndToEnd, ARealClickHidesANodeAndARealKeyShowsItAgain)
 {
 	CTemporaryDirectory directory;
-	const std::string program = publish(
+	const std::string program = publishProgram(
 	    directory, "clicks",
 	    writeDocument(
 	        [](scene::ISceneManager* smgr, scene::ISceneNode* camera, scene::ISceneNode* a)
@@ -226,7 +207,7 @@ TEST(InteractivityEndToEnd, ARealClickHidesANodeAndARealKeyShowsItAgain)
 TEST(InteractivityEndToEnd, ATimerOfOneSecondStoresItsCountAboutOnceASecond)
 {
 	CTemporaryDirectory directory;
-	const std::string program = publish(
+	const std::string program = publishProgram(
 	    directory, "timer",
 	    writeDocument(
 	        [](scene::ISceneManager* smgr, scene::ISceneNode*, scene::ISceneNode* a)
@@ -266,7 +247,7 @@ TEST(InteractivityEndToEnd, AVariableSavedByOneRunIsLoadedByTheNext)
 {
 	CTemporaryDirectory directory;
 	// The first run saves 41 and, before it, a variable no action ever set.
-	const std::string saver = publish(
+	const std::string saver = publishProgram(
 	    directory, "saver",
 	    writeDocument(
 	        [](scene::ISceneManager* smgr, scene::ISceneNode* camera, scene::ISceneNode*)
@@ -279,7 +260,7 @@ TEST(InteractivityEndToEnd, AVariableSavedByOneRunIsLoadedByTheNext)
 	        }));
 	// The second loads it under another spelling and saves one more than it under a new name:
 	// 42 only if the load found the first run's value, 1 if it found none.
-	const std::string loader = publish(
+	const std::string loader = publishProgram(
 	    directory, "loader",
 	    writeDocument(
 	        [](scene::ISceneManager* smgr, scene::ISceneNode* camera, scene::ISceneNode*)
