@@ -312,11 +312,9 @@ public:
 		A = image->getPixel(u32(A_PIXEL.X), u32(A_PIXEL.Y)).color & 0xFFFFFF;
 		Other = image->getPixel(u32(OTHER_PIXEL.X), u32(OTHER_PIXEL.Y)).color & 0xFFFFFF;
 		image->drop();
-		++Frames;
 	}
 	u32 A = 0;
 	u32 Other = 0;
-	u32 Frames = 0;
 };
 
 bool near(u32 colour, u32 expected)
