@@ -60,9 +60,14 @@ void CVindelSceneContext::drawScene(scene::ISceneManager* sceneManager)
 	if (!sceneManager)
 		return;
 	if (CVindelSceneContext* context = get(sceneManager))
+	{
 		context->drawAll();
-	else
-		sceneManager->drawAll();
+		return;
+	}
+	// Behaviours may release the scene they animate.
+	sceneManager->grab();
+	sceneManager->drawAll();
+	sceneManager->drop();
 }
 
 bool CVindelSceneContext::postSceneEvent(scene::ISceneManager* sceneManager, const SEvent& event)
@@ -71,7 +76,10 @@ bool CVindelSceneContext::postSceneEvent(scene::ISceneManager* sceneManager, con
 		return false;
 	if (CVindelSceneContext* context = get(sceneManager))
 		return context->postEventFromUser(event);
-	return sceneManager->postEventFromUser(event);
+	sceneManager->grab();
+	const bool absorbed = sceneManager->postEventFromUser(event);
+	sceneManager->drop();
+	return absorbed;
 }
 
 bool CVindelSceneContext::isEditorMode(scene::ISceneManager* sceneManager)
@@ -251,14 +259,24 @@ bool CVindelSceneContext::postEventFromUser(const SEvent& event)
 {
 	if (!SceneManager)
 		return false;
-	if (SceneManager->postEventFromUser(event))
-		return true;
+	// The camera's behaviours and the registered ones may switch, reload or quit: the manager (and
+	// with it the tree and the camera) and this context stay alive until the walk is over.
+	scene::ISceneManager* manager = SceneManager;
+	manager->grab();
+	beginDispatch();
+	const bool absorbed = manager->postEventFromUser(event) || postEventToAnimators(event);
+	endDispatch();
+	manager->drop();
+	return absorbed;
+}
+
+bool CVindelSceneContext::postEventToAnimators(const SEvent& event)
+{
 	// A behaviour may register or unregister others while it handles the event: walk a copy, and
 	// skip any that left the list in the meantime.
 	core::array<scene::ISceneNodeAnimator*> receivers(EventAnimators);
 	for (u32 i = 0; i < receivers.size(); ++i)
 		receivers[i]->grab();
-	beginDispatch();
 	// Only after a removal during the walk is membership worth the search.
 	const u32 removalsBefore = EventAnimatorRemovals;
 	bool absorbed = false;
@@ -267,7 +285,6 @@ bool CVindelSceneContext::postEventFromUser(const SEvent& event)
 			absorbed = receivers[i]->OnEvent(event);
 	for (u32 i = 0; i < receivers.size(); ++i)
 		receivers[i]->drop();
-	endDispatch();
 	return absorbed;
 }
 

@@ -65,8 +65,11 @@ public:
 	irr::ITimer* getTimer() const { return Timer; }
 
 	//! Start time, fog, the engine's drawAll, the pre-render pass, the overlay pass, then the due
-	//! deletions.
+	//! deletions. The manager and this context stay alive until the pass is over, whatever the
+	//! behaviours release.
 	void drawAll();
+	//! The active camera, then the registered behaviours in order; like drawAll, the walk holds
+	//! what it walks until it is over.
 	bool postEventFromUser(const irr::SEvent& event);
 	//! Removes every node of the scene, processing the whole deletion queue first.
 	void clearScene();
@@ -141,6 +144,7 @@ private:
 	void runPreRenderPass();
 	static void releaseNodes(irr::core::array<irr::scene::ISceneNode*>& nodes);
 	void releaseEventAnimators();
+	bool postEventToAnimators(const irr::SEvent& event);
 	void dropQueuedDuplicates(irr::scene::ISceneNode* node);
 	void deleteNode(irr::scene::ISceneNode* node);
 	void removeSubtreeFromWorld(irr::scene::ISceneNode* node);

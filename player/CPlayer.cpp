@@ -420,6 +420,16 @@ void CPlayer::drawFrame()
 	updateVideoStreams();
 	if (CurrentPhysicsWorld)
 		CurrentPhysicsWorld->step();
+	// A reply or an end action above may have switched or reloaded: the frame draws the scene now
+	// current, never one that was let go.
+	if (sceneManager != CurrentSceneManager)
+	{
+		if (CurrentSceneManager)
+			CurrentSceneManager->grab();
+		if (sceneManager)
+			sceneManager->drop();
+		sceneManager = CurrentSceneManager;
+	}
 	if (OculusMode && Oculus)
 	{
 		Oculus->render(sceneManager);
@@ -704,10 +714,15 @@ void CPlayer::reloadScene(const c8* name)
 	if (!archive)
 		return;
 	scene::ISceneManager* previousManager = scene->getSceneManager();
+	// A camera of the copy let go never joins a scene again; its address may be a new node's.
+	const bool pendingCameraReleased = PendingActiveCamera && previousManager &&
+	                                   isNodeInTree(previousManager->getRootSceneNode(), PendingActiveCamera);
 	const s32 result = Document->reloadScene(archive, scene);
 	archive->drop();
 	if (result != 0)
 		return;
+	if (pendingCameraReleased)
+		PendingActiveCamera = nullptr;
 	const s32 entry = findInitializedScene(scene);
 	if (entry >= 0)
 	{

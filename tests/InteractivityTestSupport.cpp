@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -221,6 +222,13 @@ std::string CPlayerWindow::describe(const std::vector<SPixel>& pixels) const
 		text += part;
 	}
 	return text;
+}
+
+std::string publishProgram(const CTemporaryDirectory& directory, const std::string& name,
+                           const std::vector<u8>& document)
+{
+	const std::string program = directory.path(name);
+	return publishProgram(program, document) ? program : "";
 }
 
 int runXdotool(const std::string& display, const std::vector<std::string>& arguments)

@@ -82,6 +82,12 @@ private:
 //! Writes this build's player with document appended as the executable program path, to run with
 //! OpenGL; false when it cannot be written.
 bool publishProgram(const std::string& path, const std::vector<irr::u8>& document);
+class CTemporaryDirectory;
+
+//! Writes the player with the document appended, to run with OpenGL, as an executable program in
+//! the directory; its path, or "".
+std::string publishProgram(const CTemporaryDirectory& directory, const std::string& name,
+                           const std::vector<irr::u8>& document);
 
 //! Runs xdotool with the arguments on the display; its exit code, -1 when it did not end in 10 s.
 int runXdotool(const std::string& display, const std::vector<std::string>& arguments);

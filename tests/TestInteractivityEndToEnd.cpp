@@ -149,14 +149,6 @@ std::vector<u8> writeDocument(
 	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
 }
 
-//! Writes the player with the document appended as an executable program; its path, or "".
-std::string publish(const CTemporaryDirectory& directory, const std::string& name,
-                    const std::vector<u8>& document)
-{
-	const std::string program = directory.path(name);
-	return publishProgram(program, document) ? program : "";
-}
-
 bool sceneAsAuthored(const CWindowPicture& picture)
 {
 	return picture.near(A_PIXEL, WHITE) && picture.near(B_PIXEL, RED);
@@ -171,7 +163,7 @@ bool bHidden(const CWindowPicture& picture)
 TEST(InteractivityEndToEnd, ARealClickHidesANodeAndARealKeyShowsItAgain)
 {
 	CTemporaryDirectory directory;
-	const std::string program = publish(
+	const std::string program = publishProgram(
 	    directory, "clicks",
 	    writeDocument(
 	        [](scene::ISceneManager* smgr, scene::ISceneNode* camera, scene::ISceneNode* a)
@@ -215,7 +207,7 @@ TEST(InteractivityEndToEnd, ARealClickHidesANodeAndARealKeyShowsItAgain)
 TEST(InteractivityEndToEnd, ATimerOfOneSecondStoresItsCountAboutOnceASecond)
 {
 	CTemporaryDirectory directory;
-	const std::string program = publish(
+	const std::string program = publishProgram(
 	    directory, "timer",
 	    writeDocument(
 	        [](scene::ISceneManager* smgr, scene::ISceneNode*, scene::ISceneNode* a)
@@ -255,7 +247,7 @@ TEST(InteractivityEndToEnd, AVariableSavedByOneRunIsLoadedByTheNext)
 {
 	CTemporaryDirectory directory;
 	// The first run saves 41 and, before it, a variable no action ever set.
-	const std::string saver = publish(
+	const std::string saver = publishProgram(
 	    directory, "saver",
 	    writeDocument(
 	        [](scene::ISceneManager* smgr, scene::ISceneNode* camera, scene::ISceneNode*)
@@ -268,7 +260,7 @@ TEST(InteractivityEndToEnd, AVariableSavedByOneRunIsLoadedByTheNext)
 	        }));
 	// The second loads it under another spelling and saves one more than it under a new name:
 	// 42 only if the load found the first run's value, 1 if it found none.
-	const std::string loader = publish(
+	const std::string loader = publishProgram(
 	    directory, "loader",
 	    writeDocument(
 	        [](scene::ISceneManager* smgr, scene::ISceneNode* camera, scene::ISceneNode*)
