@@ -99,19 +99,26 @@ TEST_F(RunTool, InputThatHoldsNoDocumentEndsWithAMessageAndAFailure)
 		const char* LoaderLine;
 		const char* RunnerLine;
 	} cases[] = {
-		{"empty", {}, "it is not a document", "is not a document"},
-		{"magic", {'v', 'n', 'd', 'l'}, "it is not a document", "is not a document"},
-		{"header", {'v', 'n', 'd', 'l', '0', '5', '3', '0', 0, 0, 0, 0}, "Skipped a broken document chunk at offset 12",
-			"is not a document"},
-		{"newer", {'v', 'n', 'd', 'l', '0', '9', '9', '9', 0, 0, 0, 0}, "made by a newer version", "was made by a newer version"},
-		{"outside", archiveOutsideProgram(), "lies outside the program file", "holds no document that can be opened"},
+	    {"empty", {}, "it is not a document", "is not a document"},
+	    {"magic", {'v', 'n', 'd', 'l'}, "it is not a document", "is not a document"},
+	    {"header",
+	     {'v', 'n', 'd', 'l', '0', '5', '3', '0', 0, 0, 0, 0},
+	     "Skipped a broken document chunk at offset 12",
+	     "is not a document"},
+	    {"newer",
+	     {'v', 'n', 'd', 'l', '0', '9', '9', '9', 0, 0, 0, 0},
+	     "made by a newer version",
+	     "was made by a newer version"},
+	    {"outside", archiveOutsideProgram(), "lies outside the program file",
+	     "holds no document that can be opened"},
 	};
 	for (const auto& c : cases)
 	{
 		const SRunnerResult result = run({write(c.Name, c.Bytes), "--driver", "null"}, "");
 		EXPECT_EQ(result.ExitCode, 1) << c.Name << "\n" << result.Output;
 		EXPECT_TRUE(contains(result.Output, c.LoaderLine)) << c.Name;
-		EXPECT_TRUE(contains(result.Output, "orvane-run: " + Directory.path(c.Name) + " " + c.RunnerLine)) << c.Name;
+		EXPECT_TRUE(contains(result.Output, "orvane-run: " + Directory.path(c.Name) + " " + c.RunnerLine))
+		    << c.Name;
 	}
 }
 
@@ -130,9 +137,11 @@ TEST_F(RunTool, ADocumentWithABrokenChunkRunsAndNamesIt)
 	writer.endChunk();
 	writer.endChunk();
 
-	const SRunnerResult result = run({write("broken", bytesOf(writer)), "--driver", "null", "--frames", "2"}, "");
+	const SRunnerResult result =
+	    run({write("broken", bytesOf(writer)), "--driver", "null", "--frames", "2"}, "");
 	EXPECT_EQ(result.ExitCode, 0) << result.Output;
-	EXPECT_TRUE(contains(result.Output, "Skipped a broken document chunk at offset " + std::to_string(badChunk)));
+	EXPECT_TRUE(
+	    contains(result.Output, "Skipped a broken document chunk at offset " + std::to_string(badChunk)));
 }
 
 TEST_F(RunTool, WithoutADisplayItSaysSoInsteadOfWaitingOnADialog)

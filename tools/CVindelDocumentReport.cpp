@@ -7,8 +7,13 @@
 #include "engine/VindelActionTypes.h"
 #include "engine/VindelBehaviourTypes.h"
 #include "engine/VindelNodeTypes.h"
+#include "document/CVindelBehaviourFactory.h"
+#include "document/CVindelMetaDataEntryRoomMesh.h"
+#include "document/CVindelNodeFactory.h"
 #include "format/CVindelDeserializer.h"
+#include "format/CVindelEmbeddedFiles.h"
 #include "format/EVindelChunkTag.h"
+#include "format/IVindelSerializationSupport.h"
 #include "player/SPlayerSettings.h"
 
 using namespace irr;
@@ -21,6 +26,11 @@ const long MAX_SCANNED_BEHAVIOUR = 16 * 1024 * 1024;
 const u32 MAX_QUOTED_LENGTH = 80;
 //! Deeper levels are printed at this indentation, so that deep trees stay readable.
 const u32 MAX_INDENT = 24;
+//! The player makes skinned mesh joints nested deeper than this root joints.
+const u32 MAX_JOINT_DEPTH = 512;
+//! Option bits of the animated mesh node record.
+const s32 ANIMATED_OPTION_BLEND_TIME = 1;
+const s32 ANIMATED_OPTION_JOINT_DUMMIES = 2;
 
 const c8* yesNo(bool value)
 {
@@ -52,6 +62,30 @@ const c8* vertexKind(u16 tag)
 	}
 }
 
+u32 vertexKindIndex(u16 tag)
+{
+	switch (tag)
+	{
+	case EVCT_MESH_VERTICES_STANDARD:
+		return 0;
+	case EVCT_MESH_VERTICES_2TCOORDS:
+		return 1;
+	default:
+		return 2;
+	}
+}
+
+//! A little-endian u32 of a record copy; false past its end.
+bool readRecordU32(const std::vector<u8>& record, size_t& at, u32& value)
+{
+	if (record.size() < 4 || at > record.size() - 4)
+		return false;
+	value = u32(record[at]) | (u32(record[at + 1]) << 8) | (u32(record[at + 2]) << 16) |
+	        (u32(record[at + 3]) << 24);
+	at += 4;
+	return true;
+}
+
 long vertexSize(u16 tag)
 {
 	switch (tag)
@@ -68,7 +102,8 @@ long vertexSize(u16 tag)
 
 CVindelDocumentReport::CVindelDocumentReport(std::FILE* out)
     : Out(out), Device(nullptr), Reader(nullptr), Indent(0), ChunkDepth(0), ReportedBroken(0),
-      HasDocumentChunk(false), StartSceneIndex(-1)
+      HasDocumentChunk(false), StartSceneIndex(-1), ReadInPlace(false), Quiet(false), Scratch(nullptr),
+      LoggedBroken(0)
 {
 }
 
@@ -76,6 +111,8 @@ CVindelDocumentReport::~CVindelDocumentReport()
 {
 	if (Reader)
 		Reader->drop();
+	if (Scratch)
+		Scratch->drop();
 }
 
 bool CVindelDocumentReport::OnEvent(const SEvent& event)
@@ -83,20 +120,73 @@ bool CVindelDocumentReport::OnEvent(const SEvent& event)
 	if (event.EventType != EET_LOG_TEXT_EVENT)
 		return false;
 	// The engine's own start-up lines are no finding; the reader's warnings are.
-	if (event.LogEvent.Level >= ELL_WARNING && event.LogEvent.Level != ELL_NONE)
-		PendingLog.push_back(event.LogEvent.Text);
+	if (Quiet || event.LogEvent.Level < ELL_WARNING || event.LogEvent.Level == ELL_NONE)
+		return true;
+	PendingLog.push_back(event.LogEvent.Text);
+	if (Reader && Reader->getBrokenChunkCount() == LoggedBroken)
+		++Counts.Corrected;
+	if (Reader)
+		LoggedBroken = Reader->getBrokenChunkCount();
 	return true;
+}
+
+void CVindelDocumentReport::vline(const c8* prefix, const c8* format, va_list arguments)
+{
+	for (u32 i = 0; i < Indent && i < MAX_INDENT; ++i)
+		std::fputs("  ", Out);
+	std::fputs(prefix, Out);
+	std::vfprintf(Out, format, arguments);
+	std::fputc('\n', Out);
 }
 
 void CVindelDocumentReport::line(const c8* format, ...)
 {
-	for (u32 i = 0; i < Indent && i < MAX_INDENT; ++i)
-		std::fputs("  ", Out);
 	va_list arguments;
 	va_start(arguments, format);
-	std::vfprintf(Out, format, arguments);
+	vline("", format, arguments);
 	va_end(arguments);
-	std::fputc('\n', Out);
+}
+
+void CVindelDocumentReport::corrected(const c8* format, ...)
+{
+	++Counts.Corrected;
+	va_list arguments;
+	va_start(arguments, format);
+	vline("CORRECTED: ", format, arguments);
+	va_end(arguments);
+}
+
+void CVindelDocumentReport::brokenField(const c8* format, ...)
+{
+	++Counts.Broken;
+	ReportedBroken = Reader->getBrokenChunkCount();
+	va_list arguments;
+	va_start(arguments, format);
+	vline("BROKEN: ", format, arguments);
+	va_end(arguments);
+}
+
+u32 CVindelDocumentReport::readCount(const c8* what, u32 elementSize)
+{
+	const long at = Reader->getPosition();
+	const s32 count = Reader->readS32();
+	if (count < 0)
+	{
+		corrected("@%ld the %s count is %d: the player reads none", at, what, count);
+		return 0;
+	}
+	if (count == 0)
+		return 0;
+	const long left = Reader->getBytesLeft();
+	if (!Reader->checkCount(count, elementSize))
+	{
+		brokenField(
+		    "@%ld the %s count %d needs %llu bytes, but %ld are left; the player skips the rest of the "
+		    "chunk",
+		    at, what, count, (unsigned long long)(u64(count) * elementSize), left);
+		return 0;
+	}
+	return u32(count);
 }
 
 void CVindelDocumentReport::flushLog()
@@ -201,8 +291,25 @@ io::IReadFile* CVindelDocumentReport::openArchive(io::IReadFile* file)
 	                                                    settings.ArchiveSize);
 }
 
+void CVindelDocumentReport::loadEmbeddedFiles(io::IReadFile* archive)
+{
+	Quiet = true;
+	CVindelDeserializer* reader = new CVindelDeserializer(archive, Device, nullptr);
+	if (reader->readHeader() && reader->isVersionSupported() && reader->readChunkHeader() == EVCT_DOCUMENT)
+	{
+		reader->skipChunk();
+		if (!reader->isAtEnd() && reader->readChunkHeader() == EVCT_EMBEDDED_FILES)
+			CVindelEmbeddedFiles(reader, nullptr, nullptr).readChunk();
+	}
+	reader->drop();
+	archive->seek(0);
+	Quiet = false;
+}
+
 s32 CVindelDocumentReport::inspectArchive(io::IReadFile* archive)
 {
+	Scratch = Device->getSceneManager()->createNewSceneManager(false);
+	loadEmbeddedFiles(archive);
 	Reader = new CVindelDeserializer(archive, Device, nullptr);
 	if (!Reader->readHeader())
 	{
@@ -220,17 +327,19 @@ s32 CVindelDocumentReport::inspectArchive(io::IReadFile* archive)
 		return RESULT_NOT_A_DOCUMENT;
 	}
 	printSummary();
-	return (Counts.Broken > 0 || !supported) ? RESULT_MALFORMED : RESULT_OK;
+	return (Counts.Broken > 0 || Counts.Corrected > 0 || !supported) ? RESULT_MALFORMED : RESULT_OK;
 }
 
 void CVindelDocumentReport::printSummary()
 {
-	line("summary: %u scenes, %u nodes, %u behaviours, %u actions, %u unknown chunks, %u broken chunks",
-	     Counts.Scenes, Counts.Nodes, Counts.Behaviours, Counts.Actions, Counts.Unknown, Counts.Broken);
 	if (StartSceneIndex >= s32(Counts.Scenes))
-		line("the start scene index %d names no scene: the player starts with scene 0", StartSceneIndex);
+		corrected("the start scene index %d names no scene: the player starts with scene 0", StartSceneIndex);
 	else if (StartSceneIndex < 0)
 		line("no start scene: the player shows nothing");
+	line("summary: %u scenes, %u nodes, %u behaviours, %u actions, %u unknown chunks, %u broken chunks, %u "
+	     "corrected values",
+	     Counts.Scenes, Counts.Nodes, Counts.Behaviours, Counts.Actions, Counts.Unknown, Counts.Broken,
+	     Counts.Corrected);
 }
 
 bool CVindelDocumentReport::peekChunkHeader(long start, long end, u16& tag, u32& size)
@@ -257,7 +366,11 @@ void CVindelDocumentReport::walkChildren(EContext context, long end)
 		const long start = Reader->getPosition();
 		const u32 brokenBefore = Reader->getBrokenChunkCount();
 		const u16 tag = Reader->readChunkHeader();
-		if (tag == EVCT_NONE)
+		// Tag 0 is also what the reader answers for a chunk it refuses: a refused one is marked or
+		// lies inside a broken chunk, where the reader reads no header at all.
+		const bool refused = tag == EVCT_NONE && (Reader->getBrokenChunkCount() != brokenBefore ||
+		                                          Reader->getPosition() != start + CHUNK_HEADER_SIZE);
+		if (refused)
 		{
 			reportBrokenHeader(start, end);
 			ReportedBroken += Reader->getBrokenChunkCount() - brokenBefore;
@@ -269,14 +382,17 @@ void CVindelDocumentReport::walkChildren(EContext context, long end)
 		line("@%ld tag %u, %ld bytes", start, tag, chunkEnd - start - CHUNK_HEADER_SIZE);
 		++Indent;
 		++ChunkDepth;
+		ReadInPlace = false;
 		handleChunk(context, tag, index, chunkEnd);
+		const bool readInPlace = ReadInPlace;
+		ReadInPlace = false;
 		if (Reader->getBrokenChunkCount() > ReportedBroken)
 			reportBrokenFields(start);
 		flushLog();
 		--ChunkDepth;
 		--Indent;
 		// When the reader gave up on an enclosing chunk it already stands at that chunk's end.
-		if (Reader->getPosition() < chunkEnd)
+		if (!readInPlace && Reader->getPosition() < chunkEnd)
 			Reader->seek(chunkEnd);
 		++index;
 	}
@@ -509,8 +625,11 @@ void CVindelDocumentReport::readNode(long chunkEnd)
 	const core::vector3df scale = Reader->readVector3();
 	const u8 visible = Reader->readU8();
 	const u32 culling = Reader->readU32();
-	const c8* className = getVindelNodeTypeName(info.Type);
-	info.HasNode = className != nullptr;
+	// The player makes a node only of a type with a registered class.
+	info.HasNode = CVindelNodeFactory::isRegistered(info.Type);
+	info.Name = name;
+	const c8* typeName = getVindelNodeTypeName(info.Type);
+	const c8* className = info.HasNode ? (typeName ? typeName : "(a registered class)") : nullptr;
 	if (depth == 0)
 		line("scene root record (type %s): name %s, visible %s, culling %u; its id and transform are not "
 		     "applied",
@@ -626,7 +745,52 @@ void CVindelDocumentReport::readNodeData(long chunkEnd)
 		walkChildren(CTX_HOTSPOT_NODE_DATA, chunkEnd);
 		return;
 	}
-	line("node data, %ld bytes, read by %s", bytes, getVindelNodeTypeName(node.Type));
+	readNodeDataAsPlayer(node, bytes);
+}
+
+void CVindelDocumentReport::readNodeDataAsPlayer(const SNodeInfo& node, long bytes)
+{
+	const c8* typeName = getVindelNodeTypeName(node.Type);
+	line("node data, %ld bytes, read by %s", bytes, typeName ? typeName : "its registered class");
+	if (node.Type == EVNT_ANIMATED_MESH)
+		checkAnimatedMeshData();
+	scene::ISceneNode* created = CVindelNodeFactory::createNode(node.Type, Scratch->getRootSceneNode(),
+	                                                            Scratch, -1, core::vector3df());
+	if (!created)
+		return;
+	created->setName(node.Name);
+	if (IVindelSerializationSupport* record = getSerializationSupport(created))
+		record->readRecord(Reader);
+	created->remove();
+	created->drop();
+	// The player's node reader goes on right where the record stopped.
+	ReadInPlace = true;
+}
+
+void CVindelDocumentReport::checkAnimatedMeshData()
+{
+	// Read from the file itself, so that the player's reader afterwards meets the chunk untouched.
+	io::IReadFile* file = Reader->getFile();
+	const long start = Reader->getPosition();
+	std::vector<u8> record(size_t(core::min_(Reader->getBytesLeft(), long(MAX_SCANNED_BEHAVIOUR))));
+	const bool read = record.empty() || file->read(record.data(), u32(record.size())) == s32(record.size());
+	file->seek(start);
+	// Box, two flags, three s32, the speed, a byte and a flag come before the options.
+	size_t at = 24 + 1 + 12 + 4 + 1 + 1;
+	u32 options = 0;
+	u32 nameLength = 0;
+	u32 count = 0;
+	if (!read || !readRecordU32(record, at, options) || !(options & ANIMATED_OPTION_JOINT_DUMMIES))
+		return;
+	if (options & ANIMATED_OPTION_BLEND_TIME)
+		at += 4;
+	if (!readRecordU32(record, at, nameLength) || nameLength > record.size() - at)
+		return;
+	at += nameLength;
+	const size_t countAt = at;
+	if (readRecordU32(record, at, count) && s32(count) < 0)
+		corrected("@%ld the joint dummy count is %d: the player reads none", start + long(countAt),
+		          s32(count));
 }
 
 void CVindelDocumentReport::readMaterial()
@@ -647,6 +811,8 @@ void CVindelDocumentReport::readMaterial()
 		Reader->readS16();
 		if (texture.size() == 0)
 			continue;
+		// Looked up as the player does, so that a texture it cannot find is reported by the engine.
+		Reader->findOrLoadTexture(Reader->resolveFileName(texture));
 		c8 label[24];
 		snprintf(label, sizeof(label), "%slayer %u ", textures.size() ? ", " : "", layer);
 		textures += label;
@@ -664,29 +830,62 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 		return;
 	}
 	const s32 type = s32(Reader->readU32());
-	const c8* name = getVindelBehaviourTypeName(type);
-	if (!name)
+	scene::ISceneNodeAnimator* behaviour =
+	    CVindelBehaviourFactory::createBehaviour(type, Scratch, Device->getCursorControl());
+	IVindelSerializationSupport* record = getSerializationSupport(behaviour);
+	if (!record)
 	{
+		if (behaviour)
+			behaviour->drop();
 		++Counts.Unknown;
 		line("behaviour of unknown type %d: skipped", type);
 		return;
 	}
 	++Counts.Behaviours;
+	const c8* name = getVindelBehaviourTypeName(type);
 	const long payload = Reader->getPosition();
 	const long bytes = chunkEnd - payload;
-	line("behaviour %d %s, %ld bytes", type, name, bytes);
-	if (bytes <= 0 || bytes > MAX_SCANNED_BEHAVIOUR)
-		return;
+	line("behaviour %d %s, %ld bytes", type, name ? name : "(a registered class)", bytes);
+	if (bytes > 0 && bytes <= MAX_SCANNED_BEHAVIOUR)
+		scanBehaviourRecord(type, payload, bytes);
+	// The player's reader goes on where the behaviour's own record stops.
+	record->readRecord(Reader);
+	behaviour->drop();
+	ReadInPlace = true;
+}
+
+void CVindelDocumentReport::scanBehaviourRecord(s32 type, long payload, long bytes)
+{
+	// Read from the file itself, so that the behaviour's reader afterwards meets the chunk untouched.
+	io::IReadFile* file = Reader->getFile();
 	std::vector<u8> record(static_cast<size_t>(bytes));
-	if (!Reader->readBytes(record.data(), u32(bytes)))
+	const bool read = file->read(record.data(), u32(bytes)) == s32(bytes);
+	file->seek(payload);
+	if (!read)
 		return;
 	++Indent;
+	if (type == EVBT_EXTENSION_SCRIPT)
+		checkExtensionScriptRecord(record, payload);
 	printActionLists(CVindelActionListScanner::scan(record.data(), u32(bytes)), payload);
 	--Indent;
 }
 
+void CVindelDocumentReport::checkExtensionScriptRecord(const std::vector<u8>& record, long base)
+{
+	// The class name and a number come before the property count.
+	size_t at = 0;
+	u32 nameLength = 0;
+	if (!readRecordU32(record, at, nameLength) || nameLength > record.size() - at)
+		return;
+	at += nameLength + 4;
+	const size_t countAt = at;
+	u32 count = 0;
+	if (readRecordU32(record, at, count) && s32(count) < 0)
+		corrected("@%ld the property count is %d: the player reads none", base + long(countAt), s32(count));
+}
+
 void CVindelDocumentReport::printActionLists(const std::vector<CVindelActionListScanner::SActionList>& lists,
-                                        long base)
+                                             long base)
 {
 	for (const CVindelActionListScanner::SActionList& list : lists)
 	{
@@ -712,16 +911,42 @@ void CVindelDocumentReport::printActionLists(const std::vector<CVindelActionList
 void CVindelDocumentReport::readMetaDataEntry()
 {
 	const s32 type = Reader->readS32();
-	if (type != 0)
+	if (type != IVindelMetaDataEntry::TYPE_ROOM_MESH)
 	{
 		++Counts.Unknown;
 		line("metadata entry of unknown type %d: skipped", type);
 		return;
 	}
-	Reader->readS32();
-	const s32 width = Reader->readS32();
-	const s32 height = Reader->readS32();
-	line("room mesh metadata, %d x %d cells", width, height);
+	// The cell sizes are peeked from the file; the entry's own reader then reads it as the player does.
+	const long start = Reader->getPosition();
+	u8 head[12];
+	io::IReadFile* file = Reader->getFile();
+	const bool peeked =
+	    Reader->getBytesLeft() >= long(sizeof(head)) && file->read(head, sizeof(head)) == s32(sizeof(head));
+	file->seek(start);
+	std::vector<u8> sizes(head, head + (peeked ? sizeof(head) : 0));
+	size_t at = 4;
+	u32 width = 0;
+	u32 height = 0;
+	if (readRecordU32(sizes, at, width) && readRecordU32(sizes, at, height))
+		line("room mesh metadata, %d x %d cells", s32(width), s32(height));
+	const u32 brokenBefore = Reader->getBrokenChunkCount();
+	const long left = Reader->getBytesLeft() - long(sizeof(head));
+	IVindelMetaDataEntry* entry = new CVindelMetaDataEntryRoomMesh();
+	entry->readRecord(Reader);
+	entry->drop();
+	ReadInPlace = true;
+	if (Reader->getBrokenChunkCount() == brokenBefore || !peeked || s32(width) == 0 || s32(height) == 0)
+		return;
+	if (s32(width) < 0 || s32(height) < 0)
+		brokenField(
+		    "@%ld a room mesh of %d x %d cells has a negative side; the player skips the rest of the entry",
+		    start + 4, s32(width), s32(height));
+	else if (u64(width) * u64(height) > u64(core::max_(left, 0L)))
+		brokenField(
+		    "@%ld %d x %d room mesh cells need %llu bytes, but %ld are left; the player skips the rest of "
+		    "the entry",
+		    start + 4, s32(width), s32(height), (unsigned long long)(u64(width) * u64(height)), left);
 }
 
 bool CVindelDocumentReport::handleMeshLevel(EContext context, u16 tag, long chunkEnd)
@@ -733,17 +958,16 @@ bool CVindelDocumentReport::handleMeshLevel(EContext context, u16 tag, long chun
 			line("mesh buffer, bounding box %s", boxText(Reader->readBox()).c_str());
 			Buffer = SMeshBufferInfo();
 			walkChildren(CTX_MESH_BUFFER, chunkEnd);
-			checkMeshBuffer();
+			const long vertices = checkMeshBuffer(context == CTX_SKINNED_MESH);
+			if (context == CTX_SKINNED_MESH && vertices >= 0)
+				Skinned.BufferVertices.push_back(vertices);
 			return true;
 		}
 		if (context == CTX_MESH)
 			return false;
 		if (tag == EVCT_SKINNED_JOINT)
 		{
-			const core::stringc name = Reader->readString();
-			Reader->readMatrix();
-			Reader->readMatrix();
-			line("joint %s, parent %d", quote(name).c_str(), Reader->readS32());
+			readJoint();
 			return true;
 		}
 		if (tag == EVCT_SKINNED_ANIMATION_RANGE)
@@ -778,27 +1002,45 @@ bool CVindelDocumentReport::handleMeshLevel(EContext context, u16 tag, long chun
 
 void CVindelDocumentReport::readIndices(long chunkEnd)
 {
-	const long count = (chunkEnd - Reader->getPosition()) / 2;
+	const long bytes = chunkEnd - Reader->getPosition();
+	const long count = bytes / 2;
 	line("%ld indices", count);
 	if (Buffer.HasIndices)
 	{
-		line("a further index chunk: the player takes only the first");
+		corrected("a further index chunk: the player takes only the first");
 		return;
 	}
+	if (bytes % 2)
+		corrected("the index chunk ends in an odd byte: the player ignores it");
 	Buffer.HasIndices = true;
 	for (long i = 0; i < count; ++i)
 		Buffer.MaxIndex = core::max_(Buffer.MaxIndex, s32(Reader->readU16()));
 }
 
-void CVindelDocumentReport::checkMeshBuffer()
+long CVindelDocumentReport::checkMeshBuffer(bool skinned)
 {
 	if (Buffer.VertexChunks > 1)
-		line("%u vertex chunks: a well-formed buffer has one", Buffer.VertexChunks);
-	if (!Buffer.VertexChunks || Buffer.MaxIndex < 0 || Buffer.MaxIndex < Buffer.FewestVertices)
-		return;
+		corrected("%u vertex chunks: the player keeps the vertices of one of them", Buffer.VertexChunks);
+	long vertices = -1;
+	if (skinned)
+	{
+		// A skinned buffer exists from its first index or vertex chunk on, with the last vertices read.
+		if (Buffer.HasIndices || Buffer.VertexChunks)
+			vertices = core::max_(Buffer.LastVertices, 0L);
+	}
+	else
+	{
+		for (u32 kind = 0; kind < 3 && vertices < 0; ++kind)
+			vertices = Buffer.Vertices[kind];
+	}
+	if (vertices < 0 || Buffer.MaxIndex < 0 || Buffer.MaxIndex < vertices)
+		return vertices;
 	++Counts.Broken;
-	line("BROKEN: an index names vertex %d, but the buffer holds %ld vertices", Buffer.MaxIndex,
-	     Buffer.FewestVertices);
+	line("BROKEN: an index names vertex %d, but the buffer holds %ld vertices; the player removes the "
+	     "triangles "
+	     "that name missing vertices",
+	     Buffer.MaxIndex, vertices);
+	return vertices;
 }
 
 void CVindelDocumentReport::readVertices(u16 tag, long chunkEnd)
@@ -806,13 +1048,12 @@ void CVindelDocumentReport::readVertices(u16 tag, long chunkEnd)
 	const long bytes = chunkEnd - Reader->getPosition();
 	const long size = vertexSize(tag);
 	const long count = bytes / size;
-	Buffer.FewestVertices = Buffer.VertexChunks ? core::min_(Buffer.FewestVertices, count) : count;
+	Buffer.Vertices[vertexKindIndex(tag)] = count;
+	Buffer.LastVertices = count;
 	++Buffer.VertexChunks;
+	line("%ld vertices (%s)", count, vertexKind(tag));
 	if (bytes % size)
-		line("%ld vertices (%s); %ld trailing bytes are ignored", bytes / size, vertexKind(tag),
-		     bytes % size);
-	else
-		line("%ld vertices (%s)", bytes / size, vertexKind(tag));
+		corrected("%ld trailing bytes after the last vertex: the player ignores them", bytes % size);
 }
 
 bool CVindelDocumentReport::handleOtherLevel(EContext context, u16 tag, long chunkEnd)
@@ -975,7 +1216,85 @@ void CVindelDocumentReport::readSkinnedMesh(u32 length)
 		Reader->readBox();
 	++Indent;
 	line("skinned mesh, %g frames per second", speed);
+	Skinned = SSkinnedMeshInfo();
 	walkChildren(CTX_SKINNED_MESH, end);
+	checkJointReferences();
 	--Indent;
 	Reader->popLimit();
+}
+
+void CVindelDocumentReport::readJoint()
+{
+	const core::stringc name = Reader->readString();
+	Reader->readMatrix();
+	Reader->readMatrix();
+	const long parentAt = Reader->getPosition();
+	const s32 parent = Reader->readS32();
+	// Only a joint read earlier can be the parent; the player makes anything else a root joint.
+	const bool known = parent >= 0 && parent < s32(Skinned.JointDepths.size());
+	const u32 depth = known ? Skinned.JointDepths[u32(parent)] + 1 : 0;
+	const bool tooDeep = depth > MAX_JOINT_DEPTH;
+	Skinned.JointDepths.push_back(tooDeep ? 0 : depth);
+	line("joint %s, parent %d", quote(name).c_str(), parent);
+	if (!known && parent != -1)
+		corrected(
+		    "@%ld the joint's parent index %d names no joint read before it: the player makes it a root "
+		    "joint",
+		    parentAt, parent);
+	if (tooDeep)
+		corrected("@%ld the joint is nested deeper than %u joints: the player makes it a root joint",
+		          parentAt, MAX_JOINT_DEPTH);
+	const u32 attachments = readCount("attached mesh", 4);
+	for (u32 i = 0; i < attachments; ++i)
+	{
+		const long at = Reader->getPosition();
+		addJointReference(Reader->readU32(), 0, false, at);
+	}
+	const u32 positions = readCount("position key", 16);
+	Reader->seek(Reader->getPosition() + long(positions) * 16);
+	const u32 scales = readCount("scale key", 16);
+	Reader->seek(Reader->getPosition() + long(scales) * 16);
+	const u32 rotations = readCount("rotation key", 20);
+	Reader->seek(Reader->getPosition() + long(rotations) * 20);
+	const u32 weights = readCount("weight", 10);
+	for (u32 i = 0; i < weights; ++i)
+	{
+		const long at = Reader->getPosition();
+		const u16 buffer = Reader->readU16();
+		const u32 vertex = Reader->readU32();
+		Reader->readF32();
+		addJointReference(buffer, vertex, true, at);
+	}
+	line("%u attached meshes, %u position, %u scale and %u rotation keys, %u weights", attachments, positions,
+	     scales, rotations, weights);
+}
+
+void CVindelDocumentReport::addJointReference(u32 buffer, u32 vertex, bool isWeight, long offset)
+{
+	Skinned.References.push_back(SJointReference{vertex, buffer, isWeight, offset});
+}
+
+void CVindelDocumentReport::checkJointReferences()
+{
+	u32 missing[2] = {0, 0};
+	long first[2] = {-1, -1};
+	for (const SJointReference& reference : Skinned.References)
+	{
+		const bool hasBuffer = reference.Buffer < Skinned.BufferVertices.size();
+		const bool fits = hasBuffer && (!reference.IsWeight ||
+		                                long(reference.Vertex) < Skinned.BufferVertices[reference.Buffer]);
+		if (fits)
+			continue;
+		const u32 kind = reference.IsWeight ? 1 : 0;
+		if (!missing[kind]++)
+			first[kind] = reference.Offset;
+	}
+	if (missing[0])
+		corrected("%u joint attachments name a buffer the mesh does not have, the first at @%ld: the player "
+		          "removes them",
+		          missing[0], first[0]);
+	if (missing[1])
+		corrected("%u joint weights name a buffer or vertex the mesh does not have, the first at @%ld: the "
+		          "player removes them",
+		          missing[1], first[1]);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "engine/CVindelGuardedImageLoader.h"
+#include "nodes/VindelTypeRegistration.h"
 #include "tools/CVindelDocumentReport.h"
 
 using namespace irr;
@@ -28,6 +30,9 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "orvane-inspect: the engine could not start\n");
 		return CVindelDocumentReport::RESULT_NOT_A_DOCUMENT;
 	}
+	// The report reads records with the player's own readers, embedded images included.
+	CVindelGuardedImageLoader::install(device->getVideoDriver(), device->getLogger());
+	registerVindelSystemTypes();
 	const s32 result = inspector.inspectFile(device, argv[1]);
 	device->drop();
 	return result;
