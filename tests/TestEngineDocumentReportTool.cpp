@@ -377,6 +377,32 @@ void writeExtensionScriptBehaviour(CVindelSerializer& w, s32 propertyCount)
 	w.endChunk();
 }
 
+//! A node without a record of its own that carries one material chunk with the type and the
+//! first layer's wrap mode as given.
+void writeNodeWithMaterial(CVindelSerializer& w, u32 type, s16 wrap)
+{
+	vindeltest::SNodeRecord record;
+	record.Type = EVNT_UNKNOWN;
+	vindeltest::beginNodeRecord(w, record);
+	w.beginChunk(EVCT_MATERIAL);
+	w.writeU32(type);
+	for (u32 i = 0; i < 4; ++i)
+		w.writeU32(0xFFFFFFFF);
+	for (u32 i = 0; i < 3; ++i)
+		w.writeF32(0.f);
+	for (u32 i = 0; i < 9; ++i)
+		w.writeU8(1);
+	for (u32 layer = 0; layer < 4; ++layer)
+	{
+		w.writeString("");
+		for (u32 i = 0; i < 3; ++i)
+			w.writeBool(false);
+		w.writeS16(layer == 0 ? wrap : 0);
+	}
+	w.endChunk();
+	w.endChunk();
+}
+
 //! Where needle begins inside haystack, or -1.
 long offsetOf(const std::vector<u8>& haystack, const std::vector<u8>& needle)
 {
@@ -452,6 +478,14 @@ TEST_F(EngineInspectTool, FlagsEveryCountSizeAndIndexThePlayerCorrects)
 	                 scene([](CVindelSerializer& w) { writeExtensionScriptBehaviour(w, -3); }),
 	                 {},
 	                 "the property count is -3: the player reads none"});
+	cases.push_back({"material-type",
+	                 scene([](CVindelSerializer& w) { writeNodeWithMaterial(w, 0xFFFFFFF0u, 0); }),
+	                 {},
+	                 "material type 4294967280 is out of range: the player uses a solid material"});
+	cases.push_back({"wrap-mode",
+	                 scene([](CVindelSerializer& w) { writeNodeWithMaterial(w, 0, 99); }),
+	                 {},
+	                 "texture wrap mode 99 is unknown: the player repeats the texture"});
 	{
 		CVindelSerializer w;
 		vindeltest::beginDocument(w);

@@ -795,6 +795,7 @@ void CVindelDocumentReport::checkAnimatedMeshData()
 
 void CVindelDocumentReport::readMaterial()
 {
+	const long typeAt = Reader->getPosition();
 	const u32 type = Reader->readU32();
 	for (u32 i = 0; i < 4; ++i)
 		Reader->readColor();
@@ -803,12 +804,20 @@ void CVindelDocumentReport::readMaterial()
 	for (u32 i = 0; i < 9; ++i)
 		Reader->readU8();
 	core::stringc textures;
+	core::array<long> badWrapOffsets;
+	core::array<s32> badWraps;
 	for (u32 layer = 0; layer < 4; ++layer)
 	{
 		const core::stringc texture = Reader->readString();
 		for (u32 i = 0; i < 3; ++i)
 			Reader->readBool();
-		Reader->readS16();
+		const long wrapAt = Reader->getPosition();
+		const s32 wrap = Reader->readS16();
+		if (wrap < video::ETC_REPEAT || wrap > video::ETC_MIRROR_CLAMP_TO_BORDER)
+		{
+			badWrapOffsets.push_back(wrapAt);
+			badWraps.push_back(wrap);
+		}
 		if (texture.size() == 0)
 			continue;
 		// Looked up as the player does, so that a texture it cannot find is reported by the engine.
@@ -819,6 +828,11 @@ void CVindelDocumentReport::readMaterial()
 		textures += quote(texture);
 	}
 	line("material type %u%s%s", type, textures.size() ? ", textures: " : "", textures.c_str());
+	if (type > u32(video::EMT_FORCE_32BIT))
+		corrected("@%ld material type %u is out of range: the player uses a solid material", typeAt, type);
+	for (u32 i = 0; i < badWraps.size(); ++i)
+		corrected("@%ld texture wrap mode %d is unknown: the player repeats the texture", badWrapOffsets[i],
+		          badWraps[i]);
 }
 
 void CVindelDocumentReport::readBehaviour(long chunkEnd)
