@@ -1,7 +1,7 @@
 // orvane-inspect <file>: prints a document's or a published program's chunks, scenes, nodes,
 // behaviours and actions, and what of it is malformed, with offsets.
-// Exit status: 0 a sound document, 1 a document with broken chunks or a version this player
-// refuses, 2 no document (or no file).
+// Exit status: 0 a sound document, 1 a document with broken chunks, values the player corrects
+// or a version this player refuses, 2 no document (or no file).
 
 #include <irrlicht.h>
 
