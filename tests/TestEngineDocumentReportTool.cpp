@@ -481,11 +481,11 @@ TEST_F(EngineInspectTool, FlagsEveryCountSizeAndIndexThePlayerCorrects)
 	cases.push_back({"material-type",
 	                 scene([](CVindelSerializer& w) { writeNodeWithMaterial(w, 0xFFFFFFF0u, 0); }),
 	                 {},
-	                 "material type 4294967280 is out of range: the player uses a solid material"});
+	                 "material type 4294967280 is out of range: the player reads it as a solid material"});
 	cases.push_back({"wrap-mode",
 	                 scene([](CVindelSerializer& w) { writeNodeWithMaterial(w, 0, 99); }),
 	                 {},
-	                 "texture wrap mode 99 is unknown: the player repeats the texture"});
+	                 "texture wrap mode 99 is unknown: the player reads it as repeat"});
 	{
 		CVindelSerializer w;
 		vindeltest::beginDocument(w);
@@ -569,4 +569,75 @@ TEST_F(EngineInspectTool, WhatItCallsSoundTheRunnerLoadsWithoutAComplaint)
 	for (const char* complaint :
 	     {"Skipped", "Removed", "Could not find", "Could not open file", "unknown", "Made"})
 		EXPECT_FALSE(contains(output, complaint)) << output;
+}
+
+namespace
+{
+//! The offsets of every "Skipped a broken document chunk at offset N" line, in order.
+std::vector<long> skippedOffsets(const std::string& output)
+{
+	const std::string marker = "Skipped a broken document chunk at offset ";
+	std::vector<long> offsets;
+	for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1))
+		offsets.push_back(std::stol(output.substr(at + marker.size())));
+	return offsets;
+}
+} // namespace
+
+TEST_F(EngineInspectTool, TheChunksItCallsBrokenAreTheOnesThePlayersLoadSkips)
+{
+	const auto scene = [](const std::function<void(CVindelSerializer&)>& nodes)
+	{ return bytesOf(meshtest::writeSceneDocument(nodes)); };
+	SRawJoint huge;
+	huge.PositionCount = 0x7FFFFFFF;
+	const struct
+	{
+		const char* Name;
+		std::vector<u8> Bytes;
+	} cases[] = {
+	    {"full", fullDocument()},
+	    // A light record cut short: the light's reader reads on into the next node's header.
+	    {"short-light", scene(
+	                        [](CVindelSerializer& w)
+	                        {
+		                        vindeltest::SNodeRecord record;
+		                        record.Type = EVNT_LIGHT;
+		                        vindeltest::beginNodeRecord(w, record);
+		                        CVindelSampleDocuments::writeOpaqueNodeData(w, 30);
+		                        w.endChunk();
+		                        writeLightNode(w, 0);
+	                        })},
+	    // Two bytes behind a sound record are read as a chunk header that does not fit.
+	    {"trailing-bytes", scene(
+	                           [](CVindelSerializer& w)
+	                           {
+		                           vindeltest::SNodeRecord record;
+		                           record.Type = EVNT_DUMMY_TRANSFORMATION;
+		                           vindeltest::beginNodeRecord(w, record);
+		                           w.beginChunk(EVCT_NODE_DATA);
+		                           w.writeBox(core::aabbox3df(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f));
+		                           w.writeMatrix(core::matrix4());
+		                           w.writeU16(0);
+		                           w.endChunk();
+		                           w.endChunk();
+	                           })},
+	    {"huge-keys", bytesOf(meshtest::writeSceneDocument(
+	                      [](CVindelSerializer&) {}, {{"#embedded:body.mesh", skinnedRecordWith({huge})}}))},
+	    {"room-cells", scene([](CVindelSerializer& w) { writeMeshNode(w, 4 * 36, 1000, 1000); })},
+	};
+	for (const auto& c : cases)
+	{
+		const std::string path = write(c.Name, c.Bytes);
+		const SRun run = inspect(path);
+		std::string output;
+		ASSERT_EQ(runProgram({ORVANE_BINARY_DIR "/orvane-run", path, "--driver", "null", "--frames", "1"},
+		                     30000, &output),
+		          0)
+		    << c.Name << "\n"
+		    << output;
+		const std::vector<long> skipped = skippedOffsets(output);
+		EXPECT_FALSE(skipped.empty()) << c.Name << "\n" << output;
+		EXPECT_EQ(skippedOffsets(run.Out), skipped) << c.Name << "\n" << run.Out;
+		EXPECT_EQ(run.Status, 1) << c.Name;
+	}
 }

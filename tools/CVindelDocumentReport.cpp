@@ -102,7 +102,7 @@ long vertexSize(u16 tag)
 
 CVindelDocumentReport::CVindelDocumentReport(std::FILE* out)
     : Out(out), Device(nullptr), Reader(nullptr), Indent(0), ChunkDepth(0), ReportedBroken(0),
-      HasDocumentChunk(false), StartSceneIndex(-1), ReadInPlace(false), Quiet(false), Scratch(nullptr),
+      HasDocumentChunk(false), StartSceneIndex(-1), Skipped(false), Quiet(false), Scratch(nullptr),
       LoggedBroken(0)
 {
 }
@@ -344,15 +344,15 @@ void CVindelDocumentReport::printSummary()
 
 bool CVindelDocumentReport::peekChunkHeader(long start, long end, u16& tag, u32& size)
 {
+	// The reader's position is left where it was: the peek reads the file directly.
 	io::IReadFile* file = Reader->getFile();
+	const long position = file->getPos();
 	u8 bytes[CHUNK_HEADER_SIZE];
-	if (end - start < CHUNK_HEADER_SIZE || !file->seek(start) ||
-	    file->read(bytes, CHUNK_HEADER_SIZE) != CHUNK_HEADER_SIZE)
-	{
-		file->seek(start);
+	const bool read = end - start >= CHUNK_HEADER_SIZE && file->seek(start) &&
+	                  file->read(bytes, CHUNK_HEADER_SIZE) == CHUNK_HEADER_SIZE;
+	file->seek(position);
+	if (!read)
 		return false;
-	}
-	file->seek(start);
 	tag = u16(bytes[0] | (bytes[1] << 8));
 	size = u32(bytes[2]) | (u32(bytes[3]) << 8) | (u32(bytes[4]) << 16) | (u32(bytes[5]) << 24);
 	return true;
@@ -382,17 +382,20 @@ void CVindelDocumentReport::walkChildren(EContext context, long end)
 		line("@%ld tag %u, %ld bytes", start, tag, chunkEnd - start - CHUNK_HEADER_SIZE);
 		++Indent;
 		++ChunkDepth;
-		ReadInPlace = false;
+		Skipped = false;
 		handleChunk(context, tag, index, chunkEnd);
-		const bool readInPlace = ReadInPlace;
-		ReadInPlace = false;
+		const bool skipped = Skipped;
+		Skipped = false;
 		if (Reader->getBrokenChunkCount() > ReportedBroken)
 			reportBrokenFields(start);
 		flushLog();
 		--ChunkDepth;
 		--Indent;
-		// When the reader gave up on an enclosing chunk it already stands at that chunk's end.
-		if (!readInPlace && Reader->getPosition() < chunkEnd)
+		// The player moves to a child's end after each child only in some records; elsewhere it
+		// goes on where the child's reader stopped, and moves on to the end of a child it skips.
+		if (movesToEachChildEnd(context))
+			Reader->seek(chunkEnd);
+		else if (skipped && Reader->getPosition() < chunkEnd)
 			Reader->seek(chunkEnd);
 		++index;
 	}
@@ -437,8 +440,25 @@ void CVindelDocumentReport::reportBrokenFields(long start)
 	     start);
 }
 
+bool CVindelDocumentReport::movesToEachChildEnd(EContext context)
+{
+	switch (context)
+	{
+	case CTX_FILE:
+	case CTX_EMBEDDED_FILES:
+	case CTX_MESH_NODE_DATA:
+	case CTX_MESH:
+	case CTX_MESH_BUFFER:
+	case CTX_SKINNED_MESH:
+		return true;
+	default:
+		return false;
+	}
+}
+
 void CVindelDocumentReport::reportUnknown(u16 tag, const c8* where)
 {
+	Skipped = true;
 	++Counts.Unknown;
 	line("unknown %s: skipped", where);
 }
@@ -509,6 +529,7 @@ void CVindelDocumentReport::readScene(long chunkEnd)
 	{
 		line("scene of unknown kind %u: the player skips it and makes no scene", kind);
 		++Counts.Unknown;
+		Skipped = true;
 		return;
 	}
 	line("scene #%u, %s", Counts.Scenes, kind == 0 ? "3D" : "panorama");
@@ -605,8 +626,13 @@ bool CVindelDocumentReport::handleSceneLevel(EContext context, u16 tag, u32 inde
 		return true;
 	}
 	case EVCT_PANORAMA_TEXTURE:
-		line("panorama texture %s", quote(Reader->readString()).c_str());
+	{
+		const core::stringc texture = Reader->readString();
+		line("panorama texture %s", quote(texture).c_str());
+		if (texture.size())
+			Reader->findOrLoadTexture(Reader->resolveFileName(texture));
 		return true;
+	}
 	default:
 		return false;
 	}
@@ -675,6 +701,7 @@ bool CVindelDocumentReport::handleNodeLevel(EContext context, u16 tag, long chun
 			if (NodeStack.back().Type != EVNT_MESH)
 			{
 				line("metadata list: only mesh nodes read it, skipped");
+				Skipped = true;
 				return true;
 			}
 			line("metadata list");
@@ -717,11 +744,13 @@ void CVindelDocumentReport::readNodeData(long chunkEnd)
 	{
 		const video::SColorf ambient = Reader->readColorf();
 		line("ambient light (%g, %g, %g, %g)", ambient.r, ambient.g, ambient.b, ambient.a);
+		Skipped = true;
 		return;
 	}
 	if (!node.HasNode)
 	{
 		line("node data, %ld bytes: skipped, there is no node of this type", bytes);
+		Skipped = true;
 		return;
 	}
 	if (node.Type == EVNT_MESH)
@@ -763,8 +792,6 @@ void CVindelDocumentReport::readNodeDataAsPlayer(const SNodeInfo& node, long byt
 		record->readRecord(Reader);
 	created->remove();
 	created->drop();
-	// The player's node reader goes on right where the record stopped.
-	ReadInPlace = true;
 }
 
 void CVindelDocumentReport::checkAnimatedMeshData()
@@ -829,9 +856,10 @@ void CVindelDocumentReport::readMaterial()
 	}
 	line("material type %u%s%s", type, textures.size() ? ", textures: " : "", textures.c_str());
 	if (type > u32(video::EMT_FORCE_32BIT))
-		corrected("@%ld material type %u is out of range: the player uses a solid material", typeAt, type);
+		corrected("@%ld material type %u is out of range: the player reads it as a solid material", typeAt,
+		          type);
 	for (u32 i = 0; i < badWraps.size(); ++i)
-		corrected("@%ld texture wrap mode %d is unknown: the player repeats the texture", badWrapOffsets[i],
+		corrected("@%ld texture wrap mode %d is unknown: the player reads it as repeat", badWrapOffsets[i],
 		          badWraps[i]);
 }
 
@@ -841,6 +869,7 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	if (!node.HasNode && node.Depth > 0)
 	{
 		line("behaviour of a record without a node: skipped");
+		Skipped = true;
 		return;
 	}
 	const s32 type = s32(Reader->readU32());
@@ -853,6 +882,7 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 			behaviour->drop();
 		++Counts.Unknown;
 		line("behaviour of unknown type %d: skipped", type);
+		Skipped = true;
 		return;
 	}
 	++Counts.Behaviours;
@@ -865,7 +895,6 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	// The player's reader goes on where the behaviour's own record stops.
 	record->readRecord(Reader);
 	behaviour->drop();
-	ReadInPlace = true;
 }
 
 void CVindelDocumentReport::scanBehaviourRecord(s32 type, long payload, long bytes)
@@ -929,6 +958,7 @@ void CVindelDocumentReport::readMetaDataEntry()
 	{
 		++Counts.Unknown;
 		line("metadata entry of unknown type %d: skipped", type);
+		Skipped = true;
 		return;
 	}
 	// The cell sizes are peeked from the file; the entry's own reader then reads it as the player does.
@@ -949,7 +979,6 @@ void CVindelDocumentReport::readMetaDataEntry()
 	IVindelMetaDataEntry* entry = new CVindelMetaDataEntryRoomMesh();
 	entry->readRecord(Reader);
 	entry->drop();
-	ReadInPlace = true;
 	if (Reader->getBrokenChunkCount() == brokenBefore || !peeked || s32(width) == 0 || s32(height) == 0)
 		return;
 	if (s32(width) < 0 || s32(height) < 0)
@@ -1265,11 +1294,11 @@ void CVindelDocumentReport::readJoint()
 		addJointReference(Reader->readU32(), 0, false, at);
 	}
 	const u32 positions = readCount("position key", 16);
-	Reader->seek(Reader->getPosition() + long(positions) * 16);
+	skipBytes(u64(positions) * 16);
 	const u32 scales = readCount("scale key", 16);
-	Reader->seek(Reader->getPosition() + long(scales) * 16);
+	skipBytes(u64(scales) * 16);
 	const u32 rotations = readCount("rotation key", 20);
-	Reader->seek(Reader->getPosition() + long(rotations) * 20);
+	skipBytes(u64(rotations) * 20);
 	const u32 weights = readCount("weight", 10);
 	for (u32 i = 0; i < weights; ++i)
 	{
@@ -1281,6 +1310,19 @@ void CVindelDocumentReport::readJoint()
 	}
 	line("%u attached meshes, %u position, %u scale and %u rotation keys, %u weights", attachments, positions,
 	     scales, rotations, weights);
+}
+
+void CVindelDocumentReport::skipBytes(u64 count)
+{
+	// Read, not sought past: a seek would leave a chunk the reader found broken.
+	u8 buffer[4096];
+	while (count > 0)
+	{
+		const u32 part = u32(core::min_(count, u64(sizeof(buffer))));
+		if (!Reader->readBytes(buffer, part))
+			return;
+		count -= part;
+	}
 }
 
 void CVindelDocumentReport::addJointReference(u32 buffer, u32 vertex, bool isWeight, long offset)

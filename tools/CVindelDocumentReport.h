@@ -139,6 +139,8 @@ private:
 	bool handleMeshLevel(EContext context, irr::u16 tag, long chunkEnd);
 	bool handleOtherLevel(EContext context, irr::u16 tag, long chunkEnd);
 	void reportUnknown(irr::u16 tag, const irr::c8* where);
+	//! True where the player's reader moves to the end of every child after reading it.
+	static bool movesToEachChildEnd(EContext context);
 
 	void readScene(long chunkEnd);
 	void readSceneBase();
@@ -152,6 +154,7 @@ private:
 	void readEmbeddedFile(long chunkEnd);
 	void readSkinnedMesh(irr::u32 length);
 	void readJoint();
+	void skipBytes(irr::u64 count);
 	void addJointReference(irr::u32 buffer, irr::u32 vertex, bool isWeight, long offset);
 	void checkJointReferences();
 	void readIndices(long chunkEnd);
@@ -194,9 +197,9 @@ private:
 	SCounts Counts;
 	SMeshBufferInfo Buffer;
 	SSkinnedMeshInfo Skinned;
-	//! Set by a handler that let one of the player's record readers read the chunk: the walk then
-	//! goes on where that reader stopped, as the player's does, instead of at the chunk's end.
-	bool ReadInPlace;
+	//! Set by a handler that skips its chunk as the player does; otherwise the walk goes on where
+	//! the handler's reading stopped, as the player's does.
+	bool Skipped;
 	//! While set, log lines are not findings (the embedded files loaded before the walk).
 	bool Quiet;
 	//! The manager the player's record readers build their throw-away nodes and behaviours in.
