@@ -802,7 +802,7 @@ void CVindelDocumentReport::checkAnimatedMeshData()
 	std::vector<u8> record(size_t(core::min_(Reader->getBytesLeft(), long(MAX_SCANNED_BEHAVIOUR))));
 	const bool read = record.empty() || file->read(record.data(), u32(record.size())) == s32(record.size());
 	file->seek(start);
-	// Box, two flags, three s32, the speed, a byte and a flag come before the options.
+	// The box, a flag, three s32, the speed, a byte and a flag come before the options.
 	size_t at = 24 + 1 + 12 + 4 + 1 + 1;
 	u32 options = 0;
 	u32 nameLength = 0;
