@@ -102,8 +102,8 @@ long vertexSize(u16 tag)
 
 CVindelDocumentReport::CVindelDocumentReport(std::FILE* out)
     : Out(out), Device(nullptr), Reader(nullptr), Indent(0), ChunkDepth(0), ReportedBroken(0),
-      HasDocumentChunk(false), StartSceneIndex(-1), Skipped(false), Quiet(false), Scratch(nullptr),
-      LoggedBroken(0)
+      HasDocumentChunk(false), StartSceneIndex(-1), StartSceneOffset(0), Skipped(false), Quiet(false),
+      Scratch(nullptr), LoggedBroken(0)
 {
 }
 
@@ -333,7 +333,8 @@ s32 CVindelDocumentReport::inspectArchive(io::IReadFile* archive)
 void CVindelDocumentReport::printSummary()
 {
 	if (StartSceneIndex >= s32(Counts.Scenes))
-		corrected("the start scene index %d names no scene: the player starts with scene 0", StartSceneIndex);
+		corrected("@%ld the start scene index %d names no scene: the player starts with scene 0",
+		          StartSceneOffset, StartSceneIndex);
 	else if (StartSceneIndex < 0)
 		line("no start scene: the player shows nothing");
 	line("summary: %u scenes, %u nodes, %u behaviours, %u actions, %u unknown chunks, %u broken chunks, %u "
@@ -514,6 +515,7 @@ bool CVindelDocumentReport::handleDocumentLevel(EContext context, u16 tag, u32 i
 		line("project script, %u characters", Reader->readString().size());
 		return true;
 	case EVCT_START_SCENE:
+		StartSceneOffset = Reader->getPosition();
 		StartSceneIndex = Reader->readS32();
 		line("start scene index %d", StartSceneIndex);
 		return true;

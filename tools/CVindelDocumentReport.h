@@ -194,6 +194,7 @@ private:
 	irr::u32 ReportedBroken;
 	bool HasDocumentChunk;
 	irr::s32 StartSceneIndex;
+	long StartSceneOffset;
 	SCounts Counts;
 	SMeshBufferInfo Buffer;
 	SSkinnedMeshInfo Skinned;
