@@ -61,7 +61,7 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
 CPlayer* CPlayer::getInstance() { return PlayerInstance; }
 
 CPlayer::CPlayer(const SPlayerStartOptions& options, const SPlayerPlatform& platform, const c8* executablePath)
-	: Platform(platform), Options(options)
+	: Platform(platform), Options(options), LoadResult(CVindelDocument::LOAD_NO_FILE)
 {
 	PlayerInstance = this;
 	DebugMode = options.DebugMode;
@@ -304,7 +304,7 @@ void CPlayer::loadDocument()
 	io::IReadFile* archive = openArchive();
 	if (!archive)
 		return;
-	Document->load(archive, nullptr);
+	LoadResult = Document->load(archive, nullptr);
 	archive->drop();
 }
 
@@ -911,6 +911,13 @@ bool CPlayer::OnEvent(const SEvent& event)
 
 bool CPlayer::routeLogEvent(const SEvent& event)
 {
+	if (!DebugConsole && Options.EchoWarningsWithoutConsole && event.LogEvent.Text &&
+		(event.LogEvent.Level == ELL_WARNING || event.LogEvent.Level == ELL_ERROR))
+	{
+		FILE* target = Options.ConsoleToStandardOutput ? stdout : stderr;
+		fprintf(target, "%s\n", event.LogEvent.Text);
+		fflush(target);
+	}
 	if (event.LogEvent.Text)
 	{
 		const core::stringw line(event.LogEvent.Text);

@@ -131,6 +131,8 @@ public:
 	irr::scene::ISceneManager* getCurrentSceneManager() const { return CurrentSceneManager; }
 	irr::scene::IMetaTriangleSelector* getCurrentWorldSelector() const { return CurrentWorldSelector; }
 	const SPlayerSettings& getSettings() const { return Settings; }
+	//! What the document's load at start-up returned; LOAD_NO_FILE when no archive could be opened.
+	irr::s32 getLoadResult() const { return LoadResult; }
 	const irr::core::stringc& getLastCaption() const { return LastCaption; }
 	CVindelDebugConsole* getDebugConsole() const { return DebugConsole; }
 	const irr::core::array<SInitializedSceneData>& getInitializedScenes() const { return InitializedScenes; }
@@ -200,6 +202,7 @@ private:
 	bool PhysicsEnabled = false;
 	bool InFrameEvents = false;
 	bool CursorHidden = false;
+	irr::s32 LoadResult;
 	irr::core::dimension2du WindowSize;
 	irr::core::stringc LastCaption;
 

@@ -25,7 +25,7 @@ struct SPlayerPlatform
 	//! None when this build has no headset layer.
 	IOrvHeadsetSupport* (*createHeadsetSupport)();
 	IScriptEngine* (*createScriptEngine)(irr::IrrlichtDevice* device, IOrvSoundEngine* soundEngine);
-	//! The desktop size through a temporary null device; zero where it is unknown.
+	//! The desktop size through a temporary null device, or else the X screen's; zero where it is unknown.
 	irr::core::dimension2du (*queryDesktopResolution)();
 
 	//! The real platform: the engine's device, SDL message boxes, the OpenAL sound engine.

@@ -17,6 +17,9 @@ struct SPlayerStartOptions
 	irr::s32 DriverOverride = -1;
 	//! Where console lines are echoed: standard error for the player, standard output for the runner.
 	bool ConsoleToStandardOutput = false;
+	//! For the automation runner: warnings and errors logged while there is no console (device
+	//! creation, the document load, a run without "-debug") are echoed where console lines go.
+	bool EchoWarningsWithoutConsole = false;
 
 	//! Parses the arguments after the program name. Each is compared whole and case-sensitively;
 	//! unknown ones are ignored; of several "-script:" arguments the last wins.

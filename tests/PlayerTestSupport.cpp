@@ -364,13 +364,14 @@ int runProgram(const std::vector<std::string>& arguments, int timeoutMs, std::st
 	return code;
 }
 
-CPrivateDisplay::CPrivateDisplay()
+CPrivateDisplay::CPrivateDisplay(const std::string& screen, const std::vector<std::string>& options)
 {
 	int pipeEnds[2];
 	if (pipe(pipeEnds) != 0)
 		return;
 	const std::string fd = std::to_string(pipeEnds[1]);
-	std::vector<std::string> arguments = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+	std::vector<std::string> arguments = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+	arguments.insert(arguments.end(), options.begin(), options.end());
 	std::vector<char*> argv = toArgv(arguments);
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);

@@ -131,7 +131,8 @@ int runProgram(const std::vector<std::string>& arguments, int timeoutMs, std::st
 class CPrivateDisplay
 {
 public:
-	CPrivateDisplay();
+	//! screen is Xvfb's WIDTHxHEIGHTxDEPTH; options are further server arguments ("-extension", "GLX").
+	explicit CPrivateDisplay(const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {});
 	~CPrivateDisplay();
 	bool started() const { return !Name.empty(); }
 	//! ":N"

@@ -215,3 +215,60 @@ TEST(PlayerWindow, MainLoopPacesFramesAndDrawsNothingWhileInactive)
 	}
 	SRecordingPlatform::reset();
 }
+
+TEST(PlayerDesktopSize, TheRealQueryReportsTheXScreenAndNothingWithoutADisplay)
+{
+	CPrivateDisplay server("1024x768x24");
+	ASSERT_TRUE(server.started()) << "Xvfb did not start";
+	const char* previous = getenv("DISPLAY");
+	const std::string saved = previous ? previous : "";
+	const SPlayerPlatform platform = SPlayerPlatform::getDefault();
+	setenv("DISPLAY", server.name().c_str(), 1);
+	EXPECT_EQ(platform.queryDesktopResolution(), core::dimension2du(1024, 768));
+	unsetenv("DISPLAY");
+	EXPECT_EQ(platform.queryDesktopResolution(), core::dimension2du(0, 0));
+	if (previous)
+		setenv("DISPLAY", saved.c_str(), 1);
+}
+
+TEST(PublishedProgram, OpensAtTheScreenSizeWhenItAsksForTheDesktopResolution)
+{
+	CTemporaryDirectory directory;
+	const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
+	ASSERT_FALSE(player.empty());
+	SPlayerSettings settings;
+	settings.Magic = SPlayerSettings::MAGIC;
+	settings.ArchiveOffset = u32(player.size());
+	settings.ArchiveSize = 0;
+	settings.DriverType = video::EDT_OPENGL;
+	settings.SettingsFlags = SPlayerSettings::FLAG_DESKTOP_RESOLUTION;
+	const std::string program = directory.path("published");
+	ASSERT_TRUE(writeFileBytes(program, makeProgramBytes(player, {}, settings)));
+	ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+
+	CPrivateDisplay server("1024x768x24");
+	ASSERT_TRUE(server.started()) << "Xvfb did not start";
+	Display* display = XOpenDisplay(server.name().c_str());
+	ASSERT_NE(display, nullptr);
+	const struct
+	{
+		std::vector<std::string> Arguments;
+		unsigned Width, Height;
+	} cases[] = {{{program}, 1024, 768}, {{program, "-windowed"}, 640, 480}};
+	for (const auto& c : cases)
+	{
+		std::unique_ptr<CChildProcess> process(server.startProgram(c.Arguments));
+		ASSERT_TRUE(process->started());
+		Window window = 0;
+		for (int i = 0; i < 500 && !window; ++i)
+		{
+			window = findWindowOfSize(display, DefaultRootWindow(display), c.Width, c.Height);
+			if (!window)
+				usleep(20000);
+		}
+		ASSERT_NE(window, 0u) << "no " << c.Width << " by " << c.Height << " window appeared";
+		sendDeleteWindow(display, window);
+		EXPECT_EQ(process->wait(10000), 0);
+	}
+	XCloseDisplay(display);
+}

@@ -11,8 +11,13 @@
 #include "engine/VindelBehaviourTypes.h"
 #include "format/IVindelSerializationSupport.h"
 #include "engine/VindelNodeTypes.h"
+#include "document/CVindelBehaviourFactory.h"
+#include "document/CVindelMetaDataEntryRoomMesh.h"
+#include "document/CVindelNodeFactory.h"
 #include "format/CVindelDeserializer.h"
+#include "format/CVindelEmbeddedFiles.h"
 #include "format/EVindelChunkTag.h"
+#include "format/IVindelSerializationSupport.h"
 #include "player/SPlayerSettings.h"
 #include "tools/VindelBehaviourRecordText.h"
 
@@ -26,6 +31,11 @@ const long MAX_SCANNED_BEHAVIOUR = 16 * 1024 * 1024;
 const u32 MAX_QUOTED_LENGTH = 80;
 //! Deeper levels are printed at this indentation, so that deep trees stay readable.
 const u32 MAX_INDENT = 24;
+//! The player makes skinned mesh joints nested deeper than this root joints.
+const u32 MAX_JOINT_DEPTH = 512;
+//! Option bits of the animated mesh node record.
+const s32 ANIMATED_OPTION_BLEND_TIME = 1;
+const s32 ANIMATED_OPTION_JOINT_DUMMIES = 2;
 
 const c8* yesNo(bool value)
 {
@@ -57,6 +67,30 @@ const c8* vertexKind(u16 tag)
 	}
 }
 
+u32 vertexKindIndex(u16 tag)
+{
+	switch (tag)
+	{
+	case EVCT_MESH_VERTICES_STANDARD:
+		return 0;
+	case EVCT_MESH_VERTICES_2TCOORDS:
+		return 1;
+	default:
+		return 2;
+	}
+}
+
+//! A little-endian u32 of a record copy; false past its end.
+bool readRecordU32(const std::vector<u8>& record, size_t& at, u32& value)
+{
+	if (record.size() < 4 || at > record.size() - 4)
+		return false;
+	value = u32(record[at]) | (u32(record[at + 1]) << 8) | (u32(record[at + 2]) << 16) |
+	        (u32(record[at + 3]) << 24);
+	at += 4;
+	return true;
+}
+
 long vertexSize(u16 tag)
 {
 	switch (tag)
@@ -73,7 +107,8 @@ long vertexSize(u16 tag)
 
 CVindelDocumentReport::CVindelDocumentReport(std::FILE* out)
     : Out(out), Device(nullptr), Reader(nullptr), Indent(0), ChunkDepth(0), ReportedBroken(0),
-      HasDocumentChunk(false), StartSceneIndex(-1)
+      HasDocumentChunk(false), StartSceneIndex(-1), StartSceneOffset(0), Skipped(false), Quiet(false),
+      Scratch(nullptr), LoggedBroken(0)
 {
 }
 
@@ -81,6 +116,8 @@ CVindelDocumentReport::~CVindelDocumentReport()
 {
 	if (Reader)
 		Reader->drop();
+	if (Scratch)
+		Scratch->drop();
 }
 
 bool CVindelDocumentReport::OnEvent(const SEvent& event)
@@ -88,20 +125,73 @@ bool CVindelDocumentReport::OnEvent(const SEvent& event)
 	if (event.EventType != EET_LOG_TEXT_EVENT)
 		return false;
 	// The engine's own start-up lines are no finding; the reader's warnings are.
-	if (event.LogEvent.Level >= ELL_WARNING && event.LogEvent.Level != ELL_NONE)
-		PendingLog.push_back(event.LogEvent.Text);
+	if (Quiet || event.LogEvent.Level < ELL_WARNING || event.LogEvent.Level == ELL_NONE)
+		return true;
+	PendingLog.push_back(event.LogEvent.Text);
+	if (Reader && Reader->getBrokenChunkCount() == LoggedBroken)
+		++Counts.Corrected;
+	if (Reader)
+		LoggedBroken = Reader->getBrokenChunkCount();
 	return true;
+}
+
+void CVindelDocumentReport::vline(const c8* prefix, const c8* format, va_list arguments)
+{
+	for (u32 i = 0; i < Indent && i < MAX_INDENT; ++i)
+		std::fputs("  ", Out);
+	std::fputs(prefix, Out);
+	std::vfprintf(Out, format, arguments);
+	std::fputc('\n', Out);
 }
 
 void CVindelDocumentReport::line(const c8* format, ...)
 {
-	for (u32 i = 0; i < Indent && i < MAX_INDENT; ++i)
-		std::fputs("  ", Out);
 	va_list arguments;
 	va_start(arguments, format);
-	std::vfprintf(Out, format, arguments);
+	vline("", format, arguments);
 	va_end(arguments);
-	std::fputc('\n', Out);
+}
+
+void CVindelDocumentReport::corrected(const c8* format, ...)
+{
+	++Counts.Corrected;
+	va_list arguments;
+	va_start(arguments, format);
+	vline("CORRECTED: ", format, arguments);
+	va_end(arguments);
+}
+
+void CVindelDocumentReport::brokenField(const c8* format, ...)
+{
+	++Counts.Broken;
+	ReportedBroken = Reader->getBrokenChunkCount();
+	va_list arguments;
+	va_start(arguments, format);
+	vline("BROKEN: ", format, arguments);
+	va_end(arguments);
+}
+
+u32 CVindelDocumentReport::readCount(const c8* what, u32 elementSize)
+{
+	const long at = Reader->getPosition();
+	const s32 count = Reader->readS32();
+	if (count < 0)
+	{
+		corrected("@%ld the %s count is %d: the player reads none", at, what, count);
+		return 0;
+	}
+	if (count == 0)
+		return 0;
+	const long left = Reader->getBytesLeft();
+	if (!Reader->checkCount(count, elementSize))
+	{
+		brokenField(
+		    "@%ld the %s count %d needs %llu bytes, but %ld are left; the player skips the rest of the "
+		    "chunk",
+		    at, what, count, (unsigned long long)(u64(count) * elementSize), left);
+		return 0;
+	}
+	return u32(count);
 }
 
 void CVindelDocumentReport::flushLog()
@@ -206,8 +296,25 @@ io::IReadFile* CVindelDocumentReport::openArchive(io::IReadFile* file)
 	                                                    settings.ArchiveSize);
 }
 
+void CVindelDocumentReport::loadEmbeddedFiles(io::IReadFile* archive)
+{
+	Quiet = true;
+	CVindelDeserializer* reader = new CVindelDeserializer(archive, Device, nullptr);
+	if (reader->readHeader() && reader->isVersionSupported() && reader->readChunkHeader() == EVCT_DOCUMENT)
+	{
+		reader->skipChunk();
+		if (!reader->isAtEnd() && reader->readChunkHeader() == EVCT_EMBEDDED_FILES)
+			CVindelEmbeddedFiles(reader, nullptr, nullptr).readChunk();
+	}
+	reader->drop();
+	archive->seek(0);
+	Quiet = false;
+}
+
 s32 CVindelDocumentReport::inspectArchive(io::IReadFile* archive)
 {
+	Scratch = Device->getSceneManager()->createNewSceneManager(false);
+	loadEmbeddedFiles(archive);
 	Reader = new CVindelDeserializer(archive, Device, nullptr);
 	if (!Reader->readHeader())
 	{
@@ -225,30 +332,33 @@ s32 CVindelDocumentReport::inspectArchive(io::IReadFile* archive)
 		return RESULT_NOT_A_DOCUMENT;
 	}
 	printSummary();
-	return (Counts.Broken > 0 || !supported) ? RESULT_MALFORMED : RESULT_OK;
+	return (Counts.Broken > 0 || Counts.Corrected > 0 || !supported) ? RESULT_MALFORMED : RESULT_OK;
 }
 
 void CVindelDocumentReport::printSummary()
 {
-	line("summary: %u scenes, %u nodes, %u behaviours, %u actions, %u unknown chunks, %u broken chunks",
-	     Counts.Scenes, Counts.Nodes, Counts.Behaviours, Counts.Actions, Counts.Unknown, Counts.Broken);
 	if (StartSceneIndex >= s32(Counts.Scenes))
-		line("the start scene index %d names no scene: the player starts with scene 0", StartSceneIndex);
+		corrected("@%ld the start scene index %d names no scene: the player starts with scene 0",
+		          StartSceneOffset, StartSceneIndex);
 	else if (StartSceneIndex < 0)
 		line("no start scene: the player shows nothing");
+	line("summary: %u scenes, %u nodes, %u behaviours, %u actions, %u unknown chunks, %u broken chunks, %u "
+	     "corrected values",
+	     Counts.Scenes, Counts.Nodes, Counts.Behaviours, Counts.Actions, Counts.Unknown, Counts.Broken,
+	     Counts.Corrected);
 }
 
 bool CVindelDocumentReport::peekChunkHeader(long start, long end, u16& tag, u32& size)
 {
+	// The reader's position is left where it was: the peek reads the file directly.
 	io::IReadFile* file = Reader->getFile();
+	const long position = file->getPos();
 	u8 bytes[CHUNK_HEADER_SIZE];
-	if (end - start < CHUNK_HEADER_SIZE || !file->seek(start) ||
-	    file->read(bytes, CHUNK_HEADER_SIZE) != CHUNK_HEADER_SIZE)
-	{
-		file->seek(start);
+	const bool read = end - start >= CHUNK_HEADER_SIZE && file->seek(start) &&
+	                  file->read(bytes, CHUNK_HEADER_SIZE) == CHUNK_HEADER_SIZE;
+	file->seek(position);
+	if (!read)
 		return false;
-	}
-	file->seek(start);
 	tag = u16(bytes[0] | (bytes[1] << 8));
 	size = u32(bytes[2]) | (u32(bytes[3]) << 8) | (u32(bytes[4]) << 16) | (u32(bytes[5]) << 24);
 	return true;
@@ -262,7 +372,11 @@ void CVindelDocumentReport::walkChildren(EContext context, long end)
 		const long start = Reader->getPosition();
 		const u32 brokenBefore = Reader->getBrokenChunkCount();
 		const u16 tag = Reader->readChunkHeader();
-		if (tag == EVCT_NONE)
+		// Tag 0 is also what the reader answers for a chunk it refuses: a refused one is marked or
+		// lies inside a broken chunk, where the reader reads no header at all.
+		const bool refused = tag == EVCT_NONE && (Reader->getBrokenChunkCount() != brokenBefore ||
+		                                          Reader->getPosition() != start + CHUNK_HEADER_SIZE);
+		if (refused)
 		{
 			reportBrokenHeader(start, end);
 			ReportedBroken += Reader->getBrokenChunkCount() - brokenBefore;
@@ -274,14 +388,20 @@ void CVindelDocumentReport::walkChildren(EContext context, long end)
 		line("@%ld tag %u, %ld bytes", start, tag, chunkEnd - start - CHUNK_HEADER_SIZE);
 		++Indent;
 		++ChunkDepth;
+		Skipped = false;
 		handleChunk(context, tag, index, chunkEnd);
+		const bool skipped = Skipped;
+		Skipped = false;
 		if (Reader->getBrokenChunkCount() > ReportedBroken)
 			reportBrokenFields(start);
 		flushLog();
 		--ChunkDepth;
 		--Indent;
-		// When the reader gave up on an enclosing chunk it already stands at that chunk's end.
-		if (Reader->getPosition() < chunkEnd)
+		// The player moves to a child's end after each child only in some records; elsewhere it
+		// goes on where the child's reader stopped, and moves on to the end of a child it skips.
+		if (movesToEachChildEnd(context))
+			Reader->seek(chunkEnd);
+		else if (skipped && Reader->getPosition() < chunkEnd)
 			Reader->seek(chunkEnd);
 		++index;
 	}
@@ -326,8 +446,25 @@ void CVindelDocumentReport::reportBrokenFields(long start)
 	     start);
 }
 
+bool CVindelDocumentReport::movesToEachChildEnd(EContext context)
+{
+	switch (context)
+	{
+	case CTX_FILE:
+	case CTX_EMBEDDED_FILES:
+	case CTX_MESH_NODE_DATA:
+	case CTX_MESH:
+	case CTX_MESH_BUFFER:
+	case CTX_SKINNED_MESH:
+		return true;
+	default:
+		return false;
+	}
+}
+
 void CVindelDocumentReport::reportUnknown(u16 tag, const c8* where)
 {
+	Skipped = true;
 	++Counts.Unknown;
 	line("unknown %s: skipped", where);
 }
@@ -383,6 +520,7 @@ bool CVindelDocumentReport::handleDocumentLevel(EContext context, u16 tag, u32 i
 		line("project script, %u characters", Reader->readString().size());
 		return true;
 	case EVCT_START_SCENE:
+		StartSceneOffset = Reader->getPosition();
 		StartSceneIndex = Reader->readS32();
 		line("start scene index %d", StartSceneIndex);
 		return true;
@@ -398,6 +536,7 @@ void CVindelDocumentReport::readScene(long chunkEnd)
 	{
 		line("scene of unknown kind %u: the player skips it and makes no scene", kind);
 		++Counts.Unknown;
+		Skipped = true;
 		return;
 	}
 	line("scene #%u, %s", Counts.Scenes, kind == 0 ? "3D" : "panorama");
@@ -494,8 +633,13 @@ bool CVindelDocumentReport::handleSceneLevel(EContext context, u16 tag, u32 inde
 		return true;
 	}
 	case EVCT_PANORAMA_TEXTURE:
-		line("panorama texture %s", quote(Reader->readString()).c_str());
+	{
+		const core::stringc texture = Reader->readString();
+		line("panorama texture %s", quote(texture).c_str());
+		if (texture.size())
+			Reader->findOrLoadTexture(Reader->resolveFileName(texture));
 		return true;
+	}
 	default:
 		return false;
 	}
@@ -514,8 +658,11 @@ void CVindelDocumentReport::readNode(long chunkEnd)
 	const core::vector3df scale = Reader->readVector3();
 	const u8 visible = Reader->readU8();
 	const u32 culling = Reader->readU32();
-	const c8* className = getVindelNodeTypeName(info.Type);
-	info.HasNode = className != nullptr;
+	// The player makes a node only of a type with a registered class.
+	info.HasNode = CVindelNodeFactory::isRegistered(info.Type);
+	info.Name = name;
+	const c8* typeName = getVindelNodeTypeName(info.Type);
+	const c8* className = info.HasNode ? (typeName ? typeName : "(a registered class)") : nullptr;
 	if (depth == 0)
 		line("scene root record (type %s): name %s, visible %s, culling %u; its id and transform are not "
 		     "applied",
@@ -561,6 +708,7 @@ bool CVindelDocumentReport::handleNodeLevel(EContext context, u16 tag, long chun
 			if (NodeStack.back().Type != EVNT_MESH)
 			{
 				line("metadata list: only mesh nodes read it, skipped");
+				Skipped = true;
 				return true;
 			}
 			line("metadata list");
@@ -603,11 +751,13 @@ void CVindelDocumentReport::readNodeData(long chunkEnd)
 	{
 		const video::SColorf ambient = Reader->readColorf();
 		line("ambient light (%g, %g, %g, %g)", ambient.r, ambient.g, ambient.b, ambient.a);
+		Skipped = true;
 		return;
 	}
 	if (!node.HasNode)
 	{
 		line("node data, %ld bytes: skipped, there is no node of this type", bytes);
+		Skipped = true;
 		return;
 	}
 	if (node.Type == EVNT_MESH)
@@ -633,10 +783,55 @@ void CVindelDocumentReport::readNodeData(long chunkEnd)
 	}
 	if (node.Type == EVNT_PATH)
 	{
+		// The points are printed from the record, which the path's own reader then reads again.
+		const long start = Reader->getPosition();
 		readPathNodeData();
-		return;
+		Reader->seek(start);
 	}
-	line("node data, %ld bytes, read by %s", bytes, getVindelNodeTypeName(node.Type));
+	readNodeDataAsPlayer(node, bytes);
+}
+
+void CVindelDocumentReport::readNodeDataAsPlayer(const SNodeInfo& node, long bytes)
+{
+	const c8* typeName = getVindelNodeTypeName(node.Type);
+	line("node data, %ld bytes, read by %s", bytes, typeName ? typeName : "its registered class");
+	if (node.Type == EVNT_ANIMATED_MESH)
+		checkAnimatedMeshData();
+	scene::ISceneNode* created = CVindelNodeFactory::createNode(node.Type, Scratch->getRootSceneNode(),
+	                                                            Scratch, -1, core::vector3df());
+	if (!created)
+		return;
+	created->setName(node.Name);
+	if (IVindelSerializationSupport* record = getSerializationSupport(created))
+		record->readRecord(Reader);
+	created->remove();
+	created->drop();
+}
+
+void CVindelDocumentReport::checkAnimatedMeshData()
+{
+	// Read from the file itself, so that the player's reader afterwards meets the chunk untouched.
+	io::IReadFile* file = Reader->getFile();
+	const long start = Reader->getPosition();
+	std::vector<u8> record(size_t(core::min_(Reader->getBytesLeft(), long(MAX_SCANNED_BEHAVIOUR))));
+	const bool read = record.empty() || file->read(record.data(), u32(record.size())) == s32(record.size());
+	file->seek(start);
+	// The box, a flag, three s32, the speed, a byte and a flag come before the options.
+	size_t at = 24 + 1 + 12 + 4 + 1 + 1;
+	u32 options = 0;
+	u32 nameLength = 0;
+	u32 count = 0;
+	if (!read || !readRecordU32(record, at, options) || !(options & ANIMATED_OPTION_JOINT_DUMMIES))
+		return;
+	if (options & ANIMATED_OPTION_BLEND_TIME)
+		at += 4;
+	if (!readRecordU32(record, at, nameLength) || nameLength > record.size() - at)
+		return;
+	at += nameLength;
+	const size_t countAt = at;
+	if (readRecordU32(record, at, count) && s32(count) < 0)
+		corrected("@%ld the joint dummy count is %d: the player reads none", start + long(countAt),
+		          s32(count));
 }
 
 void CVindelDocumentReport::readPathNodeData()
@@ -712,6 +907,7 @@ void CVindelDocumentReport::printMovementSettings(s32 type)
 
 void CVindelDocumentReport::readMaterial()
 {
+	const long typeAt = Reader->getPosition();
 	const u32 type = Reader->readU32();
 	for (u32 i = 0; i < 4; ++i)
 		Reader->readColor();
@@ -720,20 +916,36 @@ void CVindelDocumentReport::readMaterial()
 	for (u32 i = 0; i < 9; ++i)
 		Reader->readU8();
 	core::stringc textures;
+	core::array<long> badWrapOffsets;
+	core::array<s32> badWraps;
 	for (u32 layer = 0; layer < 4; ++layer)
 	{
 		const core::stringc texture = Reader->readString();
 		for (u32 i = 0; i < 3; ++i)
 			Reader->readBool();
-		Reader->readS16();
+		const long wrapAt = Reader->getPosition();
+		const s32 wrap = Reader->readS16();
+		if (wrap < video::ETC_REPEAT || wrap > video::ETC_MIRROR_CLAMP_TO_BORDER)
+		{
+			badWrapOffsets.push_back(wrapAt);
+			badWraps.push_back(wrap);
+		}
 		if (texture.size() == 0)
 			continue;
+		// Looked up as the player does, so that a texture it cannot find is reported by the engine.
+		Reader->findOrLoadTexture(Reader->resolveFileName(texture));
 		c8 label[24];
 		snprintf(label, sizeof(label), "%slayer %u ", textures.size() ? ", " : "", layer);
 		textures += label;
 		textures += quote(texture);
 	}
 	line("material type %u%s%s", type, textures.size() ? ", textures: " : "", textures.c_str());
+	if (type > u32(video::EMT_FORCE_32BIT))
+		corrected("@%ld material type %u is out of range: the player reads it as a solid material", typeAt,
+		          type);
+	for (u32 i = 0; i < badWraps.size(); ++i)
+		corrected("@%ld texture wrap mode %d is unknown: the player reads it as repeat", badWrapOffsets[i],
+		          badWraps[i]);
 }
 
 void CVindelDocumentReport::readBehaviour(long chunkEnd)
@@ -742,57 +954,66 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	if (!node.HasNode && node.Depth > 0)
 	{
 		line("behaviour of a record without a node: skipped");
+		Skipped = true;
 		return;
 	}
 	const s32 type = s32(Reader->readU32());
-	const c8* name = getVindelBehaviourTypeName(type);
-	if (!name)
-	{
-		++Counts.Unknown;
-		line("behaviour of unknown type %d: skipped", type);
-		return;
-	}
-	++Counts.Behaviours;
-	const long payload = Reader->getPosition();
-	const long bytes = chunkEnd - payload;
-	line("behaviour %d %s, %ld bytes", type, name, bytes);
-	printMovementSettings(type);
-	core::stringc fields;
-	if (describeBehaviourRecord(type, Reader, fields))
-	{
-		// These records hold no action lists.
-		++Indent;
-		line("%s", fields.c_str());
-		--Indent;
-		return;
-	}
-	if (bytes <= 0 || bytes > MAX_SCANNED_BEHAVIOUR)
-		return;
-	++Indent;
-	printBehaviourSettings(type);
-	--Indent;
-	Reader->seek(payload);
-	std::vector<u8> record(static_cast<size_t>(bytes));
-	if (!Reader->readBytes(record.data(), u32(bytes)))
-		return;
-	++Indent;
-	printActionLists(CVindelActionListScanner::scan(record.data(), u32(bytes)), payload);
-	--Indent;
-}
-
-void CVindelDocumentReport::printBehaviourSettings(s32 type)
-{
-	// The behaviour reads its own record as the player would, and tells its settings by the names
-	// of its attributes.
-	scene::ISceneNodeAnimator* behaviour = CVindelBehaviourFactory::createBehaviour(type, nullptr, nullptr);
+	scene::ISceneNodeAnimator* behaviour =
+	    CVindelBehaviourFactory::createBehaviour(type, Scratch, Device->getCursorControl());
 	IVindelSerializationSupport* record = getSerializationSupport(behaviour);
 	if (!record)
 	{
 		if (behaviour)
 			behaviour->drop();
+		++Counts.Unknown;
+		line("behaviour of unknown type %d: skipped", type);
+		Skipped = true;
 		return;
 	}
+	++Counts.Behaviours;
+	const c8* name = getVindelBehaviourTypeName(type);
+	const long payload = Reader->getPosition();
+	const long bytes = chunkEnd - payload;
+	line("behaviour %d %s, %ld bytes", type, name ? name : "(a registered class)", bytes);
+	printMovementSettings(type);
+	core::stringc fields;
+	const bool described = describeBehaviourRecord(type, Reader, fields);
+	if (described)
+	{
+		++Indent;
+		line("%s", fields.c_str());
+		--Indent;
+		Reader->seek(payload);
+	}
+	if (bytes > 0 && bytes <= MAX_SCANNED_BEHAVIOUR)
+		scanBehaviourRecord(type, payload, bytes);
+	// The player's reader goes on where the behaviour's own record stops.
 	record->readRecord(Reader);
+	if (!described)
+		printBehaviourSettings(behaviour);
+	behaviour->drop();
+}
+
+void CVindelDocumentReport::scanBehaviourRecord(s32 type, long payload, long bytes)
+{
+	// Read from the file itself, so that the behaviour's reader afterwards meets the chunk untouched.
+	io::IReadFile* file = Reader->getFile();
+	std::vector<u8> record(static_cast<size_t>(bytes));
+	const bool read = file->read(record.data(), u32(bytes)) == s32(bytes);
+	file->seek(payload);
+	if (!read)
+		return;
+	++Indent;
+	if (type == EVBT_EXTENSION_SCRIPT)
+		checkExtensionScriptRecord(record, payload);
+	printActionLists(CVindelActionListScanner::scan(record.data(), u32(bytes)), payload);
+	--Indent;
+}
+
+void CVindelDocumentReport::printBehaviourSettings(scene::ISceneNodeAnimator* behaviour)
+{
+	// The behaviour has read its own record as the player would; its settings are told by the
+	// names of its attributes.
 	io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes();
 	behaviour->serializeAttributes(attributes);
 	core::stringc text;
@@ -809,13 +1030,26 @@ void CVindelDocumentReport::printBehaviourSettings(s32 type)
 		text += attributes->getAttributeAsString(s32(i));
 	}
 	attributes->drop();
-	behaviour->drop();
 	if (text.size())
 		line("settings: %s", text.c_str());
 }
 
+void CVindelDocumentReport::checkExtensionScriptRecord(const std::vector<u8>& record, long base)
+{
+	// The class name and a number come before the property count.
+	size_t at = 0;
+	u32 nameLength = 0;
+	if (!readRecordU32(record, at, nameLength) || nameLength > record.size() - at)
+		return;
+	at += nameLength + 4;
+	const size_t countAt = at;
+	u32 count = 0;
+	if (readRecordU32(record, at, count) && s32(count) < 0)
+		corrected("@%ld the property count is %d: the player reads none", base + long(countAt), s32(count));
+}
+
 void CVindelDocumentReport::printActionLists(const std::vector<CVindelActionListScanner::SActionList>& lists,
-                                        long base)
+                                             long base)
 {
 	for (const CVindelActionListScanner::SActionList& list : lists)
 	{
@@ -841,16 +1075,42 @@ void CVindelDocumentReport::printActionLists(const std::vector<CVindelActionList
 void CVindelDocumentReport::readMetaDataEntry()
 {
 	const s32 type = Reader->readS32();
-	if (type != 0)
+	if (type != IVindelMetaDataEntry::TYPE_ROOM_MESH)
 	{
 		++Counts.Unknown;
 		line("metadata entry of unknown type %d: skipped", type);
+		Skipped = true;
 		return;
 	}
-	Reader->readS32();
-	const s32 width = Reader->readS32();
-	const s32 height = Reader->readS32();
-	line("room mesh metadata, %d x %d cells", width, height);
+	// The cell sizes are peeked from the file; the entry's own reader then reads it as the player does.
+	const long start = Reader->getPosition();
+	u8 head[12];
+	io::IReadFile* file = Reader->getFile();
+	const bool peeked =
+	    Reader->getBytesLeft() >= long(sizeof(head)) && file->read(head, sizeof(head)) == s32(sizeof(head));
+	file->seek(start);
+	std::vector<u8> sizes(head, head + (peeked ? sizeof(head) : 0));
+	size_t at = 4;
+	u32 width = 0;
+	u32 height = 0;
+	if (readRecordU32(sizes, at, width) && readRecordU32(sizes, at, height))
+		line("room mesh metadata, %d x %d cells", s32(width), s32(height));
+	const u32 brokenBefore = Reader->getBrokenChunkCount();
+	const long left = Reader->getBytesLeft() - long(sizeof(head));
+	IVindelMetaDataEntry* entry = new CVindelMetaDataEntryRoomMesh();
+	entry->readRecord(Reader);
+	entry->drop();
+	if (Reader->getBrokenChunkCount() == brokenBefore || !peeked || s32(width) == 0 || s32(height) == 0)
+		return;
+	if (s32(width) < 0 || s32(height) < 0)
+		brokenField(
+		    "@%ld a room mesh of %d x %d cells has a negative side; the player skips the rest of the entry",
+		    start + 4, s32(width), s32(height));
+	else if (u64(width) * u64(height) > u64(core::max_(left, 0L)))
+		brokenField(
+		    "@%ld %d x %d room mesh cells need %llu bytes, but %ld are left; the player skips the rest of "
+		    "the entry",
+		    start + 4, s32(width), s32(height), (unsigned long long)(u64(width) * u64(height)), left);
 }
 
 bool CVindelDocumentReport::handleMeshLevel(EContext context, u16 tag, long chunkEnd)
@@ -862,17 +1122,16 @@ bool CVindelDocumentReport::handleMeshLevel(EContext context, u16 tag, long chun
 			line("mesh buffer, bounding box %s", boxText(Reader->readBox()).c_str());
 			Buffer = SMeshBufferInfo();
 			walkChildren(CTX_MESH_BUFFER, chunkEnd);
-			checkMeshBuffer();
+			const long vertices = checkMeshBuffer(context == CTX_SKINNED_MESH);
+			if (context == CTX_SKINNED_MESH && vertices >= 0)
+				Skinned.BufferVertices.push_back(vertices);
 			return true;
 		}
 		if (context == CTX_MESH)
 			return false;
 		if (tag == EVCT_SKINNED_JOINT)
 		{
-			const core::stringc name = Reader->readString();
-			Reader->readMatrix();
-			Reader->readMatrix();
-			line("joint %s, parent %d", quote(name).c_str(), Reader->readS32());
+			readJoint();
 			return true;
 		}
 		if (tag == EVCT_SKINNED_ANIMATION_RANGE)
@@ -907,27 +1166,45 @@ bool CVindelDocumentReport::handleMeshLevel(EContext context, u16 tag, long chun
 
 void CVindelDocumentReport::readIndices(long chunkEnd)
 {
-	const long count = (chunkEnd - Reader->getPosition()) / 2;
+	const long bytes = chunkEnd - Reader->getPosition();
+	const long count = bytes / 2;
 	line("%ld indices", count);
 	if (Buffer.HasIndices)
 	{
-		line("a further index chunk: the player takes only the first");
+		corrected("a further index chunk: the player takes only the first");
 		return;
 	}
+	if (bytes % 2)
+		corrected("the index chunk ends in an odd byte: the player ignores it");
 	Buffer.HasIndices = true;
 	for (long i = 0; i < count; ++i)
 		Buffer.MaxIndex = core::max_(Buffer.MaxIndex, s32(Reader->readU16()));
 }
 
-void CVindelDocumentReport::checkMeshBuffer()
+long CVindelDocumentReport::checkMeshBuffer(bool skinned)
 {
 	if (Buffer.VertexChunks > 1)
-		line("%u vertex chunks: a well-formed buffer has one", Buffer.VertexChunks);
-	if (!Buffer.VertexChunks || Buffer.MaxIndex < 0 || Buffer.MaxIndex < Buffer.FewestVertices)
-		return;
+		corrected("%u vertex chunks: the player keeps the vertices of one of them", Buffer.VertexChunks);
+	long vertices = -1;
+	if (skinned)
+	{
+		// A skinned buffer exists from its first index or vertex chunk on, with the last vertices read.
+		if (Buffer.HasIndices || Buffer.VertexChunks)
+			vertices = core::max_(Buffer.LastVertices, 0L);
+	}
+	else
+	{
+		for (u32 kind = 0; kind < 3 && vertices < 0; ++kind)
+			vertices = Buffer.Vertices[kind];
+	}
+	if (vertices < 0 || Buffer.MaxIndex < 0 || Buffer.MaxIndex < vertices)
+		return vertices;
 	++Counts.Broken;
-	line("BROKEN: an index names vertex %d, but the buffer holds %ld vertices", Buffer.MaxIndex,
-	     Buffer.FewestVertices);
+	line("BROKEN: an index names vertex %d, but the buffer holds %ld vertices; the player removes the "
+	     "triangles "
+	     "that name missing vertices",
+	     Buffer.MaxIndex, vertices);
+	return vertices;
 }
 
 void CVindelDocumentReport::readVertices(u16 tag, long chunkEnd)
@@ -935,13 +1212,12 @@ void CVindelDocumentReport::readVertices(u16 tag, long chunkEnd)
 	const long bytes = chunkEnd - Reader->getPosition();
 	const long size = vertexSize(tag);
 	const long count = bytes / size;
-	Buffer.FewestVertices = Buffer.VertexChunks ? core::min_(Buffer.FewestVertices, count) : count;
+	Buffer.Vertices[vertexKindIndex(tag)] = count;
+	Buffer.LastVertices = count;
 	++Buffer.VertexChunks;
+	line("%ld vertices (%s)", count, vertexKind(tag));
 	if (bytes % size)
-		line("%ld vertices (%s); %ld trailing bytes are ignored", bytes / size, vertexKind(tag),
-		     bytes % size);
-	else
-		line("%ld vertices (%s)", bytes / size, vertexKind(tag));
+		corrected("%ld trailing bytes after the last vertex: the player ignores them", bytes % size);
 }
 
 bool CVindelDocumentReport::handleOtherLevel(EContext context, u16 tag, long chunkEnd)
@@ -1104,7 +1380,98 @@ void CVindelDocumentReport::readSkinnedMesh(u32 length)
 		Reader->readBox();
 	++Indent;
 	line("skinned mesh, %g frames per second", speed);
+	Skinned = SSkinnedMeshInfo();
 	walkChildren(CTX_SKINNED_MESH, end);
+	checkJointReferences();
 	--Indent;
 	Reader->popLimit();
+}
+
+void CVindelDocumentReport::readJoint()
+{
+	const core::stringc name = Reader->readString();
+	Reader->readMatrix();
+	Reader->readMatrix();
+	const long parentAt = Reader->getPosition();
+	const s32 parent = Reader->readS32();
+	// Only a joint read earlier can be the parent; the player makes anything else a root joint.
+	const bool known = parent >= 0 && parent < s32(Skinned.JointDepths.size());
+	const u32 depth = known ? Skinned.JointDepths[u32(parent)] + 1 : 0;
+	const bool tooDeep = depth > MAX_JOINT_DEPTH;
+	Skinned.JointDepths.push_back(tooDeep ? 0 : depth);
+	line("joint %s, parent %d", quote(name).c_str(), parent);
+	if (!known && parent != -1)
+		corrected(
+		    "@%ld the joint's parent index %d names no joint read before it: the player makes it a root "
+		    "joint",
+		    parentAt, parent);
+	if (tooDeep)
+		corrected("@%ld the joint is nested deeper than %u joints: the player makes it a root joint",
+		          parentAt, MAX_JOINT_DEPTH);
+	const u32 attachments = readCount("attached mesh", 4);
+	for (u32 i = 0; i < attachments; ++i)
+	{
+		const long at = Reader->getPosition();
+		addJointReference(Reader->readU32(), 0, false, at);
+	}
+	const u32 positions = readCount("position key", 16);
+	skipBytes(u64(positions) * 16);
+	const u32 scales = readCount("scale key", 16);
+	skipBytes(u64(scales) * 16);
+	const u32 rotations = readCount("rotation key", 20);
+	skipBytes(u64(rotations) * 20);
+	const u32 weights = readCount("weight", 10);
+	for (u32 i = 0; i < weights; ++i)
+	{
+		const long at = Reader->getPosition();
+		const u16 buffer = Reader->readU16();
+		const u32 vertex = Reader->readU32();
+		Reader->readF32();
+		addJointReference(buffer, vertex, true, at);
+	}
+	line("%u attached meshes, %u position, %u scale and %u rotation keys, %u weights", attachments, positions,
+	     scales, rotations, weights);
+}
+
+void CVindelDocumentReport::skipBytes(u64 count)
+{
+	// Read, not sought past: a seek would leave a chunk the reader found broken.
+	u8 buffer[4096];
+	while (count > 0)
+	{
+		const u32 part = u32(core::min_(count, u64(sizeof(buffer))));
+		if (!Reader->readBytes(buffer, part))
+			return;
+		count -= part;
+	}
+}
+
+void CVindelDocumentReport::addJointReference(u32 buffer, u32 vertex, bool isWeight, long offset)
+{
+	Skinned.References.push_back(SJointReference{vertex, buffer, isWeight, offset});
+}
+
+void CVindelDocumentReport::checkJointReferences()
+{
+	u32 missing[2] = {0, 0};
+	long first[2] = {-1, -1};
+	for (const SJointReference& reference : Skinned.References)
+	{
+		const bool hasBuffer = reference.Buffer < Skinned.BufferVertices.size();
+		const bool fits = hasBuffer && (!reference.IsWeight ||
+		                                long(reference.Vertex) < Skinned.BufferVertices[reference.Buffer]);
+		if (fits)
+			continue;
+		const u32 kind = reference.IsWeight ? 1 : 0;
+		if (!missing[kind]++)
+			first[kind] = reference.Offset;
+	}
+	if (missing[0])
+		corrected("%u joint attachments name a buffer the mesh does not have, the first at @%ld: the player "
+		          "removes them",
+		          missing[0], first[0]);
+	if (missing[1])
+		corrected("%u joint weights name a buffer or vertex the mesh does not have, the first at @%ld: the "
+		          "player removes them",
+		          missing[1], first[1]);
 }

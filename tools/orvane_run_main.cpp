@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CVindelDocument.h"
 #include "player/BackBufferCapture.h"
 #include "player/CPlayer.h"
 #include "player/SPlayerSettings.h"
@@ -49,7 +50,7 @@ void printUsage()
 		"  --screenshot N:PATH     write the picture of frame N (0-based) as an image file\n"
 		"  --driver NAME           opengl, burnings, software or null instead of the stored driver\n"
 		"  --script PATH           start script file, as -script:PATH\n"
-		"  --no-debug              without the debug console (console lines are then not printed)\n"
+		"  --no-debug              without the debug console (then only warnings and errors are printed)\n"
 		"  --oculusrift            request the headset mode\n");
 }
 
@@ -74,6 +75,7 @@ bool parseArguments(int argc, char** argv, SRunOptions& options)
 	options.Player.DebugMode = true;
 	options.Player.Windowed = true;
 	options.Player.ConsoleToStandardOutput = true;
+	options.Player.EchoWarningsWithoutConsole = true;
 	for (int i = 1; i < argc; ++i)
 	{
 		const std::string argument = argv[i];
@@ -205,6 +207,40 @@ bool isPublishedProgram(const std::string& path)
 	return published;
 }
 
+//! Automation has nobody to click a dialog away: messages go to standard error.
+void printMessage(const c8* text, const c8* title)
+{
+	fprintf(stderr, "%s\n", text ? text : "");
+}
+
+void reportStartFailure(const SRunOptions& options)
+{
+	const char* display = getenv("DISPLAY");
+	if (options.Player.DriverOverride != video::EDT_NULL && (!display || !*display))
+		fprintf(stderr, "orvane-run: the player could not start: there is no X display (DISPLAY is not set)\n");
+	else
+		fprintf(stderr, "orvane-run: the player could not start\n");
+}
+
+//! True when the document loaded; otherwise says why on standard error.
+bool reportLoadResult(const std::string& file, s32 result)
+{
+	switch (result)
+	{
+	case CVindelDocument::LOAD_OK:
+		return true;
+	case CVindelDocument::LOAD_VERSION_TOO_NEW:
+		fprintf(stderr, "orvane-run: %s was made by a newer version than this player reads\n", file.c_str());
+		return false;
+	case CVindelDocument::LOAD_NOT_A_DOCUMENT:
+		fprintf(stderr, "orvane-run: %s is not a document\n", file.c_str());
+		return false;
+	default:
+		fprintf(stderr, "orvane-run: %s holds no document that can be opened\n", file.c_str());
+		return false;
+	}
+}
+
 //! Writes the picture of the chosen frames while they are still in the back buffer.
 class CScreenshotWriter : public IPlayerFrameObserver
 {
@@ -293,11 +329,18 @@ int main(int argc, char** argv)
 	fclose(probe);
 	options.Player.BareDocument = !isPublishedProgram(options.File);
 
-	CPlayer* player = new CPlayer(options.Player, SPlayerPlatform::getDefault(), options.File.c_str());
+	SPlayerPlatform platform = SPlayerPlatform::getDefault();
+	platform.showMessage = &printMessage;
+	CPlayer* player = new CPlayer(options.Player, platform, options.File.c_str());
 	if (!player->getDevice())
 	{
 		delete player;
-		fprintf(stderr, "orvane-run: the player could not start\n");
+		reportStartFailure(options);
+		return 1;
+	}
+	if (!reportLoadResult(options.File, player->getLoadResult()))
+	{
+		delete player;
 		return 1;
 	}
 	const int result = runFrames(*player, options, events);
