@@ -850,8 +850,10 @@ void CVindelDocumentReport::readPathNodeData()
 	--Indent;
 }
 
-void CVindelDocumentReport::printMovementSettings(s32 type)
+bool CVindelDocumentReport::printMovementSettings(s32 type)
 {
+	if (type != EVBT_FLY_CIRCLE && type != EVBT_FOLLOW_PATH && type != EVBT_ANIMATE_TEXTURES)
+		return false;
 	const long start = Reader->getPosition();
 	++Indent;
 	if (type == EVBT_FLY_CIRCLE)
@@ -903,6 +905,7 @@ void CVindelDocumentReport::printMovementSettings(s32 type)
 	}
 	--Indent;
 	Reader->seek(start);
+	return true;
 }
 
 void CVindelDocumentReport::readMaterial()
@@ -975,10 +978,10 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	const long payload = Reader->getPosition();
 	const long bytes = chunkEnd - payload;
 	line("behaviour %d %s, %ld bytes", type, name ? name : "(a registered class)", bytes);
-	printMovementSettings(type);
 	core::stringc fields;
-	const bool described = describeBehaviourRecord(type, Reader, fields);
-	if (described)
+	const bool movement = printMovementSettings(type);
+	const bool described = movement || describeBehaviourRecord(type, Reader, fields);
+	if (described && !movement)
 	{
 		++Indent;
 		line("%s", fields.c_str());
@@ -990,7 +993,11 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	// The player's reader goes on where the behaviour's own record stops.
 	record->readRecord(Reader);
 	if (!described)
+	{
+		++Indent;
 		printBehaviourSettings(behaviour);
+		--Indent;
+	}
 	behaviour->drop();
 }
 

@@ -150,9 +150,9 @@ private:
 	void readNodeData(long chunkEnd);
 	void readMaterial();
 	void readBehaviour(long chunkEnd);
-	//! The settings of the movement behaviours whose records are plain fields; the reader is left
-	//! where it was.
-	void printMovementSettings(irr::s32 type);
+	//! The settings of the movement behaviours whose records are plain fields, false for other
+	//! types; the reader is left where it was.
+	bool printMovementSettings(irr::s32 type);
 	void readPathNodeData();
 	//! One line of the attributes of a behaviour that has read its record.
 	void printBehaviourSettings(irr::scene::ISceneNodeAnimator* behaviour);
