@@ -62,7 +62,9 @@ void CVindelActionFactory::readActionRecords(CVindelDeserializer* reader, IOrvAc
 			reader->skipChunk();
 			continue;
 		}
+		const bool confined = reader->beginChunkRecord();
 		action->readRecord(reader);
+		reader->endChunkRecord(confined);
 		handler->addAction(action);
 		action->drop();
 		// A record that reads less than its chunk holds must not leave the rest to the next header.

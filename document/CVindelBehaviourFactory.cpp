@@ -63,8 +63,10 @@ void CVindelBehaviourFactory::readBehaviourChunk(CVindelDeserializer* reader, sc
 		reader->skipChunk();
 		return;
 	}
-	// Reading goes on where the behaviour's own record stops.
+	// Reading goes on where the behaviour's own record stops, never past its chunk.
+	const bool confined = reader->beginChunkRecord();
 	record->readRecord(reader);
+	reader->endChunkRecord(confined);
 	node->addAnimator(behaviour);
 	behaviour->drop();
 }

@@ -83,7 +83,9 @@ void CVindelMetaDataContainer::readMetaData(CVindelDeserializer* reader)
 			reader->skipChunk();
 			continue;
 		}
+		const bool confined = reader->beginChunkRecord();
 		entry->readRecord(reader);
+		reader->endChunkRecord(confined);
 		addEntry(entry);
 		entry->drop();
 	}

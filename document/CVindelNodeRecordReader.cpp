@@ -106,7 +106,11 @@ void CVindelNodeRecordReader::readNodeData(SRecordState& state)
 	node->setAutomaticCulling(scene::E_CULLING_TYPE(header.Culling));
 	node->updateAbsolutePosition();
 	if (IVindelSerializationSupport* record = getSerializationSupport(node))
+	{
+		const bool confined = Reader->beginChunkRecord();
 		record->readRecord(Reader);
+		Reader->endChunkRecord(confined);
+	}
 	state.Parent->addChild(node);
 	node->drop();
 	state.Node = node;

@@ -26,7 +26,8 @@ u32 littleEndianU32(const u8* bytes)
 
 CVindelDeserializer::CVindelDeserializer(io::IReadFile* file, IrrlichtDevice* device,
                                          IOrvSoundEngine* soundEngine)
-    : File(file), Device(device), SoundEngine(soundEngine), FileSize(0), ChunkEnd(0), JustOpened(false)
+    : File(file), Device(device), SoundEngine(soundEngine), FileSize(0), ChunkEnd(0), LastChunkStart(0),
+      JustOpened(false)
 {
 	std::memset(Version, 0, sizeof(Version));
 	if (File)
@@ -163,6 +164,7 @@ u16 CVindelDeserializer::readChunkHeader()
 	SOpenChunk chunk = {start, start + CHUNK_HEADER_SIZE, end, false, false};
 	OpenChunks.push_back(chunk);
 	ChunkEnd = end;
+	LastChunkStart = start;
 	JustOpened = true;
 	return tag;
 }
@@ -243,6 +245,28 @@ void CVindelDeserializer::popLimit()
 		if (wasLimit)
 			return;
 	}
+}
+
+bool CVindelDeserializer::beginChunkRecord()
+{
+	// The record belongs to the chunk of the last header read. Read up to its end, that chunk has
+	// already closed, and its parent must not lend the record its next bytes.
+	if (!JustOpened)
+		closeFinishedChunks(true);
+	const long position = getPosition();
+	const SOpenChunk& holder = innermost();
+	if (holder.Broken || position > ChunkEnd || ChunkEnd > holder.End)
+		return false;
+	SOpenChunk limit = {LastChunkStart, position, ChunkEnd, false, true};
+	OpenChunks.push_back(limit);
+	JustOpened = false;
+	return true;
+}
+
+void CVindelDeserializer::endChunkRecord(bool begun)
+{
+	if (begun)
+		popLimit();
 }
 
 bool CVindelDeserializer::require(u32 count)

@@ -91,6 +91,13 @@ public:
 	//! Removes the innermost limit and every chunk opened inside it.
 	void popLimit();
 
+	//! Confines a record's reads to the rest of the chunk of the last header read, for the length
+	//! of one readRecord: a record that reads past its chunk then gets default values and marks
+	//! the chunk broken, instead of reading on into the bytes of the chunk's next sibling. Reading
+	//! goes on where the record stopped once endChunkRecord is called with what this returned.
+	bool beginChunkRecord();
+	void endChunkRecord(bool begun);
+
 	irr::u8 readU8();
 	bool readBool();
 	irr::u16 readU16();
@@ -164,6 +171,8 @@ private:
 	IOrvSoundEngine* SoundEngine;
 	long FileSize;
 	long ChunkEnd;
+	//! Where the chunk of the last header read starts; the offset named when its record breaks.
+	long LastChunkStart;
 	//! Set by a chunk header until the next read or move.
 	bool JustOpened;
 	irr::core::array<long> BrokenChunkOffsets;

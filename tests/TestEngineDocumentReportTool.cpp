@@ -133,8 +133,8 @@ TEST_F(EngineInspectTool, PrintsScenesNodesBehavioursAndActions)
 	      "summary: 2 scenes, "})
 		EXPECT_TRUE(contains(run.Out, expected));
 
-	// The sample's opaque camera record is shorter than the camera reads: the player reads on into
-	// the root record and breaks its rest there, and the report says so at the same offset.
+	// The sample's opaque camera record is shorter than the camera reads: the player breaks that
+	// chunk, never reading on into the next, and the report says so at the same offset.
 	std::string output;
 	ASSERT_EQ(runProgram({ORVANE_BINARY_DIR "/orvane-run", path, "--driver", "null", "--frames", "1"}, 30000,
 	                     &output),
@@ -144,8 +144,12 @@ TEST_F(EngineInspectTool, PrintsScenesNodesBehavioursAndActions)
 	const size_t skipped = output.find(marker);
 	EXPECT_EQ(run.Status, skipped == std::string::npos ? 0 : 1) << run.Out << output;
 	if (skipped != std::string::npos)
-		EXPECT_TRUE(contains(
-		    run.Out, "@" + std::to_string(std::stol(output.substr(skipped + marker.size()))) + " BROKEN"));
+	{
+		const std::string offset = "@" + std::to_string(std::stol(output.substr(skipped + marker.size())));
+		EXPECT_TRUE(contains(run.Out, offset + " BROKEN") ||
+		            contains(run.Out, "the chunk at " + offset + " reads past"))
+		    << offset;
+	}
 
 	// The nested list of the If action is printed inside it, below the action.
 	const size_t ifAction = run.Out.find("action 17 COrvActionIf");

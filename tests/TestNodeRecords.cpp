@@ -344,3 +344,33 @@ TEST_F(NodeRecords, WrittenTreesReadBackWithEveryPart)
 	ASSERT_EQ(readMesh->getEntryCount(), 1);
 	EXPECT_EQ(static_cast<CVindelMetaDataEntryRoomMesh*>(readMesh->getEntry(0))->getCell(1, 1), 9);
 }
+
+TEST_F(NodeRecords, ARecordShorterThanItsReaderNeverReadsItsSiblingsBytes)
+{
+	// A behaviour chunk with its type and no record, then an intact one: the first reads its
+	// default, and the second keeps its own payload instead of having been read as the first's.
+	CVindelSerializer writer;
+	beginNodeTree(writer);
+	beginNodeRecord(writer, record(EVNT_BILLBOARD, 1, "b"));
+	writeTestNodeData(writer, 0);
+	writer.beginChunk(EVCT_BEHAVIOUR);
+	writer.writeU32(100);
+	writer.endChunk();
+	writeTestBehaviour(writer, 104, 14);
+	writer.endChunk();
+	writer.endChunk();
+	writer.endChunk();
+	readTree(writer);
+
+	CTestNode* node = childAt(root(), 0);
+	ASSERT_NE(node, nullptr);
+	std::vector<s32> found;
+	const core::list<scene::ISceneNodeAnimator*>& behaviours = node->getAnimators();
+	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = behaviours.begin();
+	     it != behaviours.end(); ++it)
+	{
+		const CTestBehaviour* behaviour = static_cast<const CTestBehaviour*>(*it);
+		found.push_back(behaviour->Type * 1000 + behaviour->Payload);
+	}
+	EXPECT_EQ(found, (std::vector<s32>{100000, 104014}));
+}

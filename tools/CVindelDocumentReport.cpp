@@ -803,7 +803,11 @@ void CVindelDocumentReport::readNodeDataAsPlayer(const SNodeInfo& node, long byt
 		return;
 	created->setName(node.Name);
 	if (IVindelSerializationSupport* record = getSerializationSupport(created))
+	{
+		const bool confined = Reader->beginChunkRecord();
 		record->readRecord(Reader);
+		Reader->endChunkRecord(confined);
+	}
 	created->remove();
 	created->drop();
 }
@@ -990,8 +994,10 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	}
 	if (bytes > 0 && bytes <= MAX_SCANNED_BEHAVIOUR)
 		scanBehaviourRecord(type, payload, bytes);
-	// The player's reader goes on where the behaviour's own record stops.
+	// The player's reader goes on where the behaviour's own record stops, never past its chunk.
+	const bool confined = Reader->beginChunkRecord();
 	record->readRecord(Reader);
+	Reader->endChunkRecord(confined);
 	if (!described)
 	{
 		++Indent;
@@ -1105,7 +1111,9 @@ void CVindelDocumentReport::readMetaDataEntry()
 	const u32 brokenBefore = Reader->getBrokenChunkCount();
 	const long left = Reader->getBytesLeft() - long(sizeof(head));
 	IVindelMetaDataEntry* entry = new CVindelMetaDataEntryRoomMesh();
+	const bool confined = Reader->beginChunkRecord();
 	entry->readRecord(Reader);
+	Reader->endChunkRecord(confined);
 	entry->drop();
 	if (Reader->getBrokenChunkCount() == brokenBefore || !peeked || s32(width) == 0 || s32(height) == 0)
 		return;
