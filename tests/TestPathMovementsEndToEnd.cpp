@@ -177,30 +177,13 @@ std::vector<u8> writeDocument(const std::string& resultPath)
 	writer.endChunk();
 	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
 }
-
-std::string publish(const CTemporaryDirectory& directory, const std::vector<u8>& document)
-{
-	const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
-	if (player.empty())
-		return "";
-	SPlayerSettings settings;
-	settings.Magic = SPlayerSettings::MAGIC;
-	settings.ArchiveOffset = u32(player.size());
-	settings.ArchiveSize = u32(document.size());
-	settings.DriverType = video::EDT_OPENGL;
-	const std::string program = directory.path("walker");
-	if (!writeFileBytes(program, makeProgramBytes(player, document, settings)) ||
-	    chmod(program.c_str(), 0755) != 0)
-		return "";
-	return program;
-}
 } // namespace
 
 TEST(PathMovementsEndToEnd, AFollowerSwitchesCamerasAnotherSavesItsArrivalAndACircleStaysInItsPlane)
 {
 	CTemporaryDirectory directory;
 	const std::string resultPath = directory.path("circle.txt");
-	const std::string program = publish(directory, writeDocument(resultPath));
+	const std::string program = publishProgram(directory, "walker", writeDocument(resultPath));
 	ASSERT_FALSE(program.empty());
 	CPrivateDisplay server;
 	ASSERT_TRUE(server.started()) << "Xvfb did not start";

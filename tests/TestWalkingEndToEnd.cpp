@@ -107,23 +107,6 @@ std::vector<u8> writeDocument(const std::string& positionPath)
 	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
 }
 
-std::string publish(const CTemporaryDirectory& directory, const std::vector<u8>& document)
-{
-	const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
-	if (player.empty())
-		return "";
-	SPlayerSettings settings;
-	settings.Magic = SPlayerSettings::MAGIC;
-	settings.ArchiveOffset = u32(player.size());
-	settings.ArchiveSize = u32(document.size());
-	settings.DriverType = video::EDT_OPENGL;
-	const std::string program = directory.path("walker");
-	if (!writeFileBytes(program, makeProgramBytes(player, document, settings)) ||
-	    chmod(program.c_str(), 0755) != 0)
-		return "";
-	return program;
-}
-
 //! The camera position the script wrote last; false while the file is missing or half written.
 bool readPosition(const std::string& path, core::vector3df& position)
 {
@@ -186,7 +169,7 @@ TEST(WalkingEndToEnd, TheCameraFallsOntoTheFloorJumpsAndWalksUpToTheWall)
 {
 	CTemporaryDirectory directory;
 	const std::string positionPath = directory.path("position.txt");
-	const std::string program = publish(directory, writeDocument(positionPath));
+	const std::string program = publishProgram(directory, "walker", writeDocument(positionPath));
 	ASSERT_FALSE(program.empty());
 	CPrivateDisplay server;
 	ASSERT_TRUE(server.started()) << "Xvfb did not start";
