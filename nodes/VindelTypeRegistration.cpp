@@ -8,6 +8,7 @@ void registerVindelMeshNodeTypes();
 void registerVindelTriggerBehaviourTypes();
 void registerVindelPathNodeTypes();
 void registerVindelMovementBehaviourTypes();
+void registerVindelPhysicsBehaviourTypes();
 
 namespace
 {
@@ -24,5 +25,6 @@ void registerVindelSystemTypes()
 	registerVindelTriggerBehaviourTypes();
 	registerVindelPathNodeTypes();
 	registerVindelMovementBehaviourTypes();
+	registerVindelPhysicsBehaviourTypes();
 	registerOrvActionTypes();
 }

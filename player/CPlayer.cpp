@@ -14,7 +14,7 @@
 #include "engine/VindelNodeOperations.h"
 #include "engine/IVindelAnimatorExtras.h"
 #include "engine/IVindelWorldReceiver.h"
-#include "physics/IOrvPhysicsWorld.h"
+#include "physics/IPhysicsSimulation.h"
 #include "platform/IOrvSoundEngine.h"
 #include "nodes/CVindelCameraSceneNode.h"
 #include "nodes/VindelTypeRegistration.h"
@@ -139,6 +139,10 @@ CPlayer::CPlayer(const SPlayerStartOptions& options, const SPlayerPlatform& plat
 
 CPlayer::~CPlayer()
 {
+	// Scenes go with the document below; what their queues delete then concerns no world any more.
+	for (u32 i = 0; i < InitializedScenes.size(); ++i)
+		if (CVindelSceneContext* context = InitializedScenes[i].Scene->getSceneContext())
+			context->setDeletionCallback(nullptr);
 	for (u32 i = 0; i < InitializedScenes.size(); ++i)
 		if (InitializedScenes[i].WorldSelector)
 			InitializedScenes[i].WorldSelector->drop();
@@ -583,8 +587,11 @@ void CPlayer::prepareFirstShowing(CVindelScene* scene)
 	CurrentSceneManager->setActiveCamera(camera);
 	setCursorHidden(hideCursor);
 
-	IOrvPhysicsWorld* world = PhysicsEnabled ? createScenePhysicsWorld(scene) : nullptr;
+	irr::physics::IPhysicsSimulation* world = PhysicsEnabled ? createScenePhysicsWorld(scene) : nullptr;
 	CurrentPhysicsWorld = world;
+	// A deleted node leaves the world at once; a later rebuild of the static geometry would read it.
+	if (world && scene->getSceneContext())
+		scene->getSceneContext()->setDeletionCallback(this);
 	SInitializedSceneData data;
 	data.Scene = scene;
 	data.WorldSelector = selector;
@@ -625,10 +632,10 @@ void CPlayer::giveWorldToBehaviors(scene::ISceneNode* node)
 		giveWorldToBehaviors(*it);
 }
 
-IOrvPhysicsWorld* CPlayer::createScenePhysicsWorld(CVindelScene* scene)
+irr::physics::IPhysicsSimulation* CPlayer::createScenePhysicsWorld(CVindelScene* scene)
 {
 	CVindelSceneContext* context = scene->getSceneContext();
-	IOrvPhysicsWorld* world = Services->createPhysicsSimulation(1, context ? context->getGravity() : 10.f);
+	irr::physics::IPhysicsSimulation* world = Services->createPhysicsSimulation(1, context ? context->getGravity() : 10.f);
 	if (!world)
 		return nullptr;
 	scene::IMetaTriangleSelector* staticGeometry = CurrentSceneManager->createMetaTriangleSelector();
@@ -689,6 +696,9 @@ void CPlayer::reloadScene(const c8* name)
 	if (!archive)
 		return;
 	scene::ISceneManager* previousManager = scene->getSceneManager();
+	// The old nodes go with their world, which is never stepped or rebuilt again.
+	if (CVindelSceneContext* context = scene->getSceneContext())
+		context->setDeletionCallback(nullptr);
 	const s32 result = Document->reloadScene(archive, scene);
 	archive->drop();
 	if (result != 0)
@@ -764,11 +774,13 @@ IVideoStreamControl* CPlayer::getVideoStream(const c8* fileName, bool create, IO
 
 void CPlayer::onSceneNodeDeleted(scene::ITriangleSelector* selector, scene::ISceneNode* node)
 {
-	if (!CurrentPhysicsWorld)
-		return;
-	if (scene::IMetaTriangleSelector* staticGeometry = CurrentPhysicsWorld->getStaticGeometry())
-		staticGeometry->removeTriangleSelector(selector);
-	CurrentPhysicsWorld->handleDeletedSceneNode(selector, node);
+	// The world of the node's own scene, which need not be the one shown.
+	physics::IPhysicsSimulation* world = node ? nullptr : CurrentPhysicsWorld;
+	for (u32 i = 0; node && i < InitializedScenes.size(); ++i)
+		if (InitializedScenes[i].Scene->getSceneManager() == node->getSceneManager())
+			world = InitializedScenes[i].PhysicsWorld;
+	if (world)
+		world->handleDeletedSceneNode(selector, node);
 }
 
 void CPlayer::onRequestFinished(s32 id, const c8* data, s32 length)
