@@ -101,6 +101,8 @@ void CVindelAnimatorRigidPhysicsBody::createBody(scene::ISceneNode* node)
 	offset.getInverse(BodyOffset);
 	// The body stands where the offset puts it from the node, so that following it back through
 	// the inverse offset leaves the node where it is.
+	// Whatever moved the node since the last frame has not reached its absolute place yet.
+	node->updateAbsolutePosition();
 	core::matrix4 place;
 	place.setRotationDegrees(node->getRotation());
 	place.setTranslation(node->getAbsolutePosition());

@@ -36,7 +36,8 @@ CBulletBody::CBulletBody(IPhysicsSimulation* simulation, s32 kind, f32 mass, btC
 	btRigidBody::btRigidBodyConstructionInfo info(mass, motionState, shape, inertia);
 	RigidBody = new btRigidBody(info);
 	RigidBody->setUserPointer(this);
-	RigidBody->setCollisionFlags(RigidBody->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+	RigidBody->setCollisionFlags(RigidBody->getCollisionFlags() |
+	                             btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 }
 
 CBulletBody::~CBulletBody()

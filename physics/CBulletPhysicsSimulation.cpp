@@ -171,7 +171,8 @@ void CBulletPhysicsSimulation::updateStaticGeometry(const core::vector3df& offse
 	{
 		const core::triangle3df& triangle = triangles[size_t(i)];
 		if (isFinite(triangle))
-			mesh->addTriangle(toBullet(triangle.pointA), toBullet(triangle.pointB), toBullet(triangle.pointC));
+			mesh->addTriangle(toBullet(triangle.pointA), toBullet(triangle.pointB),
+			                  toBullet(triangle.pointC));
 	}
 	// A hierarchy over no triangles is not something Bullet can build.
 	if (mesh->getNumTriangles() == 0)
@@ -187,7 +188,8 @@ void CBulletPhysicsSimulation::updateStaticGeometry(const core::vector3df& offse
 	World->addRigidBody(StaticBody);
 }
 
-void CBulletPhysicsSimulation::handleDeletedSceneNode(scene::ITriangleSelector* selector, scene::ISceneNode* node)
+void CBulletPhysicsSimulation::handleDeletedSceneNode(scene::ITriangleSelector* selector,
+                                                      scene::ISceneNode* node)
 {
 	bool changed = false;
 	if (StaticGeometry && selector)

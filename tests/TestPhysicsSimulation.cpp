@@ -76,12 +76,15 @@ protected:
 		return node;
 	}
 	//! A floor whose top is at y = 0.
-	scene::ISceneNode* addFloor() { return addBlock(core::vector3df(0.f, -1.f, 0.f), core::vector3df(1000.f, 2.f, 1000.f)); }
+	scene::ISceneNode* addFloor()
+	{
+		return addBlock(core::vector3df(0.f, -1.f, 0.f), core::vector3df(1000.f, 2.f, 1000.f));
+	}
 
 	physics::IBody* addBox(const core::vector3df& position, f32 edge = 10.f)
 	{
-		return Simulation->createBody(physics::EBK_BOX, position, core::vector3df(), core::vector3df(edge, edge, edge),
-		                              1.f, true);
+		return Simulation->createBody(physics::EBK_BOX, position, core::vector3df(),
+		                              core::vector3df(edge, edge, edge), 1.f, true);
 	}
 
 	//! frames of stepMs each, the first one stepMs after the present time.
@@ -160,9 +163,9 @@ TEST_F(PhysicsSimulation, BodiesOfEachKindComeToRestOnTheStaticFloor)
 	};
 	std::vector<physics::IBody*> bodies;
 	for (u32 i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
-		bodies.push_back(Simulation->createBody(cases[i].Kind,
-		                                        core::vector3df(f32(i) * 40.f, cases[i].RestingHeight + 2.f, 0.f),
-		                                        core::vector3df(), cases[i].Size, 1.f, true));
+		bodies.push_back(Simulation->createBody(
+		    cases[i].Kind, core::vector3df(f32(i) * 40.f, cases[i].RestingHeight + 2.f, 0.f),
+		    core::vector3df(), cases[i].Size, 1.f, true));
 	EXPECT_EQ(Log.Lines, std::vector<std::string>{"Warning: Creating a box physics body for unknown type 7"});
 	stepFrames(120);
 	for (u32 i = 0; i < bodies.size(); ++i)
@@ -181,8 +184,9 @@ TEST_F(PhysicsSimulation, APyramidOfAHundredBoxesSettlesAndStays)
 	for (u32 layer = 0; layer < 5; ++layer)
 		for (u32 x = 0; x < 5 - layer; ++x)
 			for (u32 z = 0; z < 8 - layer; ++z)
-				boxes.push_back(addBox(core::vector3df((f32(x) + 0.5f * f32(layer)) * 10.f, 5.f + f32(layer) * 10.f,
-				                                       (f32(z) + 0.5f * f32(layer)) * 10.f)));
+				boxes.push_back(
+				    addBox(core::vector3df((f32(x) + 0.5f * f32(layer)) * 10.f, 5.f + f32(layer) * 10.f,
+				                           (f32(z) + 0.5f * f32(layer)) * 10.f)));
 	ASSERT_EQ(boxes.size(), 100u);
 	stepFrames(13); // about 2 s of simulated time
 	std::vector<core::vector3df> settled;
@@ -259,7 +263,8 @@ TEST_F(PhysicsSimulation, AStaticGeometryWithoutTrianglesMakesNoStaticBody)
 	addFloor();
 	EXPECT_TRUE(Simulation->hasStaticBody());
 	core::vector3df hit;
-	ASSERT_TRUE(Simulation->rayTest(core::vector3df(3.f, 100.f, 0.f), core::vector3df(3.f, -100.f, 0.f), hit));
+	ASSERT_TRUE(
+	    Simulation->rayTest(core::vector3df(3.f, 100.f, 0.f), core::vector3df(3.f, -100.f, 0.f), hit));
 	EXPECT_NEAR(hit.Y, 0.f, 0.001f);
 	EXPECT_FALSE(Simulation->rayTest(core::vector3df(3.f, 100.f, 0.f), core::vector3df(3.f, 50.f, 0.f), hit));
 }
@@ -267,9 +272,9 @@ TEST_F(PhysicsSimulation, AStaticGeometryWithoutTrianglesMakesNoStaticBody)
 TEST_F(PhysicsSimulation, ACharacterBodyStaysUprightNeverSleepsAndTriggersNoImpacts)
 {
 	addFloor();
-	physics::IBody* character = Simulation->createBody(physics::EBK_CHARACTER, core::vector3df(0.f, 20.f, 0.f),
-	                                                   core::vector3df(40.f, 0.f, 30.f),
-	                                                   core::vector3df(10.f, 20.f, 0.f), 1.f, true);
+	physics::IBody* character =
+	    Simulation->createBody(physics::EBK_CHARACTER, core::vector3df(0.f, 20.f, 0.f),
+	                           core::vector3df(40.f, 0.f, 30.f), core::vector3df(10.f, 20.f, 0.f), 1.f, true);
 	physics::IBody* box = addBox(core::vector3df(30.f, 5.f, 0.f));
 	EXPECT_EQ(character->getRotation(), core::vector3df(0.f, 0.f, 0.f));
 	stepFrames(60);
@@ -291,8 +296,9 @@ TEST_F(PhysicsSimulation, ACharacterBodyStaysUprightNeverSleepsAndTriggersNoImpa
 TEST_F(PhysicsSimulation, ABodyWithoutGravityFloatsAndOneThatHitsNotesItsImpact)
 {
 	addFloor();
-	physics::IBody* floating = Simulation->createBody(physics::EBK_BOX, core::vector3df(0.f, 50.f, 0.f),
-	                                                  core::vector3df(), core::vector3df(10.f, 10.f, 10.f), 1.f, false);
+	physics::IBody* floating =
+	    Simulation->createBody(physics::EBK_BOX, core::vector3df(0.f, 50.f, 0.f), core::vector3df(),
+	                           core::vector3df(10.f, 10.f, 10.f), 1.f, false);
 	physics::IBody* falling = addBox(core::vector3df(40.f, 30.f, 0.f));
 	stepFrames(30);
 	EXPECT_NEAR(floating->getPosition().Y, 50.f, 0.001f);
@@ -329,12 +335,14 @@ TEST_F(PhysicsSimulation, UnusableValuesMakeNoBodyAndNoNumberSpreadsIntoOthers)
 	EXPECT_EQ(Simulation->getBodyCount(), 0);
 	// Usable if odd: a huge box, a box of no size, a body of no mass (it stays where it is), and a
 	// velocity that is no number, which is ignored.
-	physics::IBody* huge = Simulation->createBody(physics::EBK_BOX, core::vector3df(0.f, 1e6f, 0.f), core::vector3df(),
-	                                              core::vector3df(1e30f, 1e30f, 1e30f), 1.f, true);
+	physics::IBody* huge =
+	    Simulation->createBody(physics::EBK_BOX, core::vector3df(0.f, 1e6f, 0.f), core::vector3df(),
+	                           core::vector3df(1e30f, 1e30f, 1e30f), 1.f, true);
 	physics::IBody* point = Simulation->createBody(physics::EBK_SPHERE, core::vector3df(100.f, 5.f, 0.f),
 	                                               core::vector3df(), core::vector3df(), 1.f, true);
-	physics::IBody* fixed = Simulation->createBody(physics::EBK_BOX, core::vector3df(200.f, 40.f, 0.f),
-	                                               core::vector3df(), core::vector3df(10.f, 10.f, 10.f), 0.f, true);
+	physics::IBody* fixed =
+	    Simulation->createBody(physics::EBK_BOX, core::vector3df(200.f, 40.f, 0.f), core::vector3df(),
+	                           core::vector3df(10.f, 10.f, 10.f), 0.f, true);
 	physics::IBody* box = addBox(core::vector3df(200.f, 60.f, 0.f));
 	box->setLinearVelocity(nan, 0.f, 0.f);
 	stepFrames(60);
