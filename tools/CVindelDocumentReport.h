@@ -120,6 +120,7 @@ private:
 	//! The settings of the movement behaviours whose records are plain fields; the reader is left
 	//! where it was.
 	void printMovementSettings(irr::s32 type);
+	void printRigidBodySettings(irr::s32 type);
 	void readPathNodeData();
 	void readEmbeddedFile(long chunkEnd);
 	void readSkinnedMesh(irr::u32 length);
