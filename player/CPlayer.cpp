@@ -419,6 +419,7 @@ void CPlayer::drawFrame()
 		NetworkSupport->update();
 	driver->beginScene(true, true, clearColor);
 	updateVideoStreams();
+	releaseRetiredPhysicsWorlds();
 	if (CurrentPhysicsWorld)
 		CurrentPhysicsWorld->step();
 	if (OculusMode && Oculus)
@@ -447,6 +448,23 @@ void CPlayer::drawFrame()
 		updateWindowCaption(false);
 	if (sceneManager)
 		sceneManager->drop();
+}
+
+void CPlayer::releaseRetiredPhysicsWorlds()
+{
+	// Between frames nothing walks the old scene any more; bodies still held by its behaviours
+	// leave their world safely when it goes.
+	u32 i = 0;
+	while (i < RetiredPhysicsWorlds.size())
+	{
+		if (RetiredPhysicsWorlds[i] == CurrentPhysicsWorld)
+		{
+			++i;
+			continue;
+		}
+		RetiredPhysicsWorlds[i]->drop();
+		RetiredPhysicsWorlds.erase(i);
+	}
 }
 
 void CPlayer::updateSoundListener()
@@ -706,7 +724,7 @@ void CPlayer::reloadScene(const c8* name)
 	const s32 entry = findInitializedScene(scene);
 	if (entry >= 0)
 	{
-		// The old physics world stays alive: behaviours of the old scene may still refer to it.
+		// The old physics world stays until the next frame: the old scene may still be walked.
 		if (InitializedScenes[u32(entry)].WorldSelector)
 			InitializedScenes[u32(entry)].WorldSelector->drop();
 		if (InitializedScenes[u32(entry)].PhysicsWorld)

@@ -157,6 +157,8 @@ private:
 
 	irr::video::SColor getClearColor() const;
 	void updateSoundListener();
+	//! Drops the worlds of reloaded scenes, except the current one.
+	void releaseRetiredPhysicsWorlds();
 	void applyPendingCamera();
 	void prepareFirstShowing(CVindelScene* scene);
 	//! A camera under the root with id -1, placed where the scene wants its default view.
@@ -207,7 +209,7 @@ private:
 	irr::scene::IMetaTriangleSelector* CurrentWorldSelector = nullptr;
 	irr::physics::IPhysicsSimulation* CurrentPhysicsWorld = nullptr;
 	irr::core::array<SInitializedSceneData> InitializedScenes;
-	//! Worlds of reloaded scenes, kept until the end because old bodies may still refer to them.
+	//! Worlds of reloaded scenes, kept until the next frame, when nothing walks their scene any more.
 	irr::core::array<irr::physics::IPhysicsSimulation*> RetiredPhysicsWorlds;
 	irr::scene::ICameraSceneNode* PendingActiveCamera = nullptr;
 	CVindelVariableStore* VariableStore = nullptr;

@@ -346,10 +346,15 @@ TEST_F(PhysicsScenes, RestartAndReloadMakeFreshBodies)
 	EXPECT_NEAR(height("box"), 5.f, 0.1f);
 
 	physics::IPhysicsSimulation* before = Player->getPhysicsWorld();
+	physics::IBody* old = bodyOf("box")->getBody();
+	old->grab();
 	Player->reloadScene("Main");
 	ASSERT_NE(Player->getPhysicsWorld(), nullptr);
 	EXPECT_NE(Player->getPhysicsWorld(), before);
 	frames(1);
+	// The old body has left its world, which has gone in turn.
+	EXPECT_EQ(old->getSimulation(), nullptr);
+	old->drop();
 	EXPECT_EQ(height("box"), 50.f);
 	frames(60);
 	EXPECT_NEAR(height("box"), 5.f, 0.1f);

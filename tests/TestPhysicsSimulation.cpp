@@ -9,6 +9,7 @@
 
 #include "physics/CBulletPhysicsSimulation.h"
 #include "physics/IBody.h"
+#include "scripting/CKavrinServices.h"
 
 using namespace irr;
 
@@ -352,4 +353,18 @@ TEST_F(PhysicsSimulation, UnusableValuesMakeNoBodyAndNoNumberSpreadsIntoOthers)
 	EXPECT_NEAR(box->getPosition().Y, 50.f, 0.1f);
 	for (physics::IBody* body : {point, fixed, box})
 		EXPECT_TRUE(isFinite(body->getPosition()) && isFinite(body->getLinearVelocity()));
+}
+
+TEST_F(PhysicsSimulation, TheServicesMakeABulletWorldForEngineOneOnly)
+{
+	kavrin::CKavrinServices* services = new kavrin::CKavrinServices(Device, nullptr);
+	for (s32 engine : {0, 2, -1})
+		EXPECT_EQ(services->createPhysicsSimulation(engine, 10.f), nullptr) << engine;
+	physics::IPhysicsSimulation* made = services->createPhysicsSimulation(1, 25.f);
+	physics::CBulletPhysicsSimulation* bullet = dynamic_cast<physics::CBulletPhysicsSimulation*>(made);
+	ASSERT_NE(bullet, nullptr);
+	EXPECT_EQ(bullet->getEngineType(), 1);
+	EXPECT_EQ(bullet->getGravity(), -25.f);
+	made->drop();
+	services->drop();
 }
