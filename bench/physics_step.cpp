@@ -156,7 +156,14 @@ struct SBareWorld
 		delete Configuration;
 		delete Broadphase;
 	}
-	void step() { World->stepSimulation(f32(FRAME_MS) * 0.01f, 10, 1.f / 60.f); }
+	//! Without the player's process-wide contact hook, as a program of Bullet alone would step.
+	void step()
+	{
+		ContactProcessedCallback hook = gContactProcessedCallback;
+		gContactProcessedCallback = nullptr;
+		World->stepSimulation(f32(FRAME_MS) * 0.01f, 10, 1.f / 60.f);
+		gContactProcessedCallback = hook;
+	}
 };
 
 double percentile(std::vector<double> values, double fraction)
