@@ -42,7 +42,7 @@ public:
 	void reloadScene(const c8*) override {}
 	void setActiveCamera(scene::ICameraSceneNode*) override {}
 	IScriptEngine* getScriptEngine() override { return nullptr; }
-	IOrvPhysicsWorld* getPhysicsWorld() override { return nullptr; }
+	irr::physics::IPhysicsSimulation* getPhysicsWorld() override { return nullptr; }
 	void setRunningExtensionScript(scene::ISceneNodeAnimator*) override {}
 	s32 registerActionHandler(IOrvActionHandler*) override { return 0; }
 	IVideoStreamControl* getVideoStream(const c8*, bool, IOrvActionHandler*) override { return nullptr; }

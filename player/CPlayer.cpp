@@ -15,7 +15,7 @@
 #include "engine/VindelNodeOperations.h"
 #include "engine/IVindelAnimatorExtras.h"
 #include "engine/IVindelWorldReceiver.h"
-#include "physics/IOrvPhysicsWorld.h"
+#include "physics/IPhysicsSimulation.h"
 #include "platform/IOrvSoundEngine.h"
 #include "nodes/CVindelCameraSceneNode.h"
 #include "nodes/VindelTypeRegistration.h"
@@ -142,6 +142,10 @@ CPlayer::CPlayer(const SPlayerStartOptions& options, const SPlayerPlatform& plat
 
 CPlayer::~CPlayer()
 {
+	// Scenes go with the document below; what their queues delete then concerns no world any more.
+	for (u32 i = 0; i < InitializedScenes.size(); ++i)
+		if (CVindelSceneContext* context = InitializedScenes[i].Scene->getSceneContext())
+			context->setDeletionCallback(nullptr);
 	for (u32 i = 0; i < InitializedScenes.size(); ++i)
 		if (InitializedScenes[i].WorldSelector)
 			InitializedScenes[i].WorldSelector->drop();
@@ -418,6 +422,7 @@ void CPlayer::drawFrame()
 		NetworkSupport->update();
 	driver->beginScene(true, true, clearColor);
 	updateVideoStreams();
+	releaseRetiredPhysicsWorlds();
 	if (CurrentPhysicsWorld)
 		CurrentPhysicsWorld->step();
 	// A reply or an end action above may have switched or reloaded: the frame draws the scene now
@@ -456,6 +461,23 @@ void CPlayer::drawFrame()
 		updateWindowCaption(false);
 	if (sceneManager)
 		sceneManager->drop();
+}
+
+void CPlayer::releaseRetiredPhysicsWorlds()
+{
+	// Between frames nothing walks the old scene any more; bodies still held by its behaviours
+	// leave their world safely when it goes.
+	u32 i = 0;
+	while (i < RetiredPhysicsWorlds.size())
+	{
+		if (RetiredPhysicsWorlds[i] == CurrentPhysicsWorld)
+		{
+			++i;
+			continue;
+		}
+		RetiredPhysicsWorlds[i]->drop();
+		RetiredPhysicsWorlds.erase(i);
+	}
 }
 
 void CPlayer::updateSoundListener()
@@ -596,8 +618,11 @@ void CPlayer::prepareFirstShowing(CVindelScene* scene)
 	CurrentSceneManager->setActiveCamera(camera);
 	setCursorHidden(hideCursor);
 
-	IOrvPhysicsWorld* world = PhysicsEnabled ? createScenePhysicsWorld(scene) : nullptr;
+	irr::physics::IPhysicsSimulation* world = PhysicsEnabled ? createScenePhysicsWorld(scene) : nullptr;
 	CurrentPhysicsWorld = world;
+	// A deleted node leaves the world at once; a later rebuild of the static geometry would read it.
+	if (world && scene->getSceneContext())
+		scene->getSceneContext()->setDeletionCallback(this);
 	SInitializedSceneData data;
 	data.Scene = scene;
 	data.WorldSelector = selector;
@@ -650,10 +675,10 @@ void CPlayer::giveWorldToBehaviors(scene::ISceneNode* node)
 		giveWorldToBehaviors(*it);
 }
 
-IOrvPhysicsWorld* CPlayer::createScenePhysicsWorld(CVindelScene* scene)
+irr::physics::IPhysicsSimulation* CPlayer::createScenePhysicsWorld(CVindelScene* scene)
 {
 	CVindelSceneContext* context = scene->getSceneContext();
-	IOrvPhysicsWorld* world = Services->createPhysicsSimulation(1, context ? context->getGravity() : 10.f);
+	irr::physics::IPhysicsSimulation* world = Services->createPhysicsSimulation(1, context ? context->getGravity() : 10.f);
 	if (!world)
 		return nullptr;
 	scene::IMetaTriangleSelector* staticGeometry = CurrentSceneManager->createMetaTriangleSelector();
@@ -717,16 +742,27 @@ void CPlayer::reloadScene(const c8* name)
 	// A camera of the copy let go never joins a scene again; its address may be a new node's.
 	const bool pendingCameraReleased = PendingActiveCamera && previousManager &&
 	                                   isNodeInTree(previousManager->getRootSceneNode(), PendingActiveCamera);
+	// The old nodes go with their world, which is never stepped or rebuilt again.
+	CVindelSceneContext* previousContext = scene->getSceneContext();
+	ISceneNodeDeletionQueueClearCallback* previousCallback =
+	    previousContext ? previousContext->getDeletionCallback() : nullptr;
+	if (previousContext)
+		previousContext->setDeletionCallback(nullptr);
 	const s32 result = Document->reloadScene(archive, scene);
 	archive->drop();
 	if (result != 0)
+	{
+		// The scene stays as it was, and so does its world.
+		if (scene->getSceneContext() == previousContext && previousContext)
+			previousContext->setDeletionCallback(previousCallback);
 		return;
+	}
 	if (pendingCameraReleased)
 		PendingActiveCamera = nullptr;
 	const s32 entry = findInitializedScene(scene);
 	if (entry >= 0)
 	{
-		// The old physics world stays alive: behaviours of the old scene may still refer to it.
+		// The old physics world stays until the next frame: the old scene may still be walked.
 		if (InitializedScenes[u32(entry)].WorldSelector)
 			InitializedScenes[u32(entry)].WorldSelector->drop();
 		if (InitializedScenes[u32(entry)].PhysicsWorld)
@@ -794,11 +830,13 @@ IVideoStreamControl* CPlayer::getVideoStream(const c8* fileName, bool create, IO
 
 void CPlayer::onSceneNodeDeleted(scene::ITriangleSelector* selector, scene::ISceneNode* node)
 {
-	if (!CurrentPhysicsWorld)
-		return;
-	if (scene::IMetaTriangleSelector* staticGeometry = CurrentPhysicsWorld->getStaticGeometry())
-		staticGeometry->removeTriangleSelector(selector);
-	CurrentPhysicsWorld->handleDeletedSceneNode(selector, node);
+	// The world of the node's own scene, which need not be the one shown.
+	physics::IPhysicsSimulation* world = node ? nullptr : CurrentPhysicsWorld;
+	for (u32 i = 0; node && i < InitializedScenes.size(); ++i)
+		if (InitializedScenes[i].Scene->getSceneManager() == node->getSceneManager())
+			world = InitializedScenes[i].PhysicsWorld;
+	if (world)
+		world->handleDeletedSceneNode(selector, node);
 }
 
 void CPlayer::onRequestFinished(s32 id, const c8* data, s32 length)

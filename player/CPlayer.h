@@ -44,7 +44,7 @@ struct SInitializedSceneData
 {
 	CVindelScene* Scene = nullptr;
 	irr::scene::IMetaTriangleSelector* WorldSelector = nullptr;
-	IOrvPhysicsWorld* PhysicsWorld = nullptr;
+	irr::physics::IPhysicsSimulation* PhysicsWorld = nullptr;
 };
 
 //! A video started by an action, with the list to run once it ends.
@@ -86,7 +86,7 @@ public:
 	IOrvVariable* getVariable(const irr::c8* name, bool create) override;
 	void onVariableChanged(IOrvVariable* variable) override;
 	IScriptEngine* getScriptEngine() override { return ScriptEngine; }
-	IOrvPhysicsWorld* getPhysicsWorld() override { return CurrentPhysicsWorld; }
+	irr::physics::IPhysicsSimulation* getPhysicsWorld() override { return CurrentPhysicsWorld; }
 	bool storeOrLoadVariable(IOrvVariable* variable, bool load) override;
 	void setRunningExtensionScript(irr::scene::ISceneNodeAnimator* behaviour) override;
 	irr::s32 registerActionHandler(IOrvActionHandler* handler) override;
@@ -159,13 +159,15 @@ private:
 
 	irr::video::SColor getClearColor() const;
 	void updateSoundListener();
+	//! Drops the worlds of reloaded scenes, except the current one.
+	void releaseRetiredPhysicsWorlds();
 	void applyPendingCamera();
 	void prepareFirstShowing(CVindelScene* scene);
 	//! A camera under the root with id -1, placed where the scene wants its default view.
 	irr::scene::ICameraSceneNode* createDefaultCamera(CVindelScene* scene);
 	void reenterScene(const SInitializedSceneData& entry);
 	void giveWorldToBehaviors(irr::scene::ISceneNode* node);
-	IOrvPhysicsWorld* createScenePhysicsWorld(CVindelScene* scene);
+	irr::physics::IPhysicsSimulation* createScenePhysicsWorld(CVindelScene* scene);
 	bool shouldHideCursorFor(irr::scene::ICameraSceneNode* camera, bool includeStockAnimator) const;
 	void setCursorHidden(bool hidden);
 	CVindelScene* findSceneByName(const irr::c8* name) const;
@@ -208,10 +210,10 @@ private:
 
 	irr::scene::ISceneManager* CurrentSceneManager = nullptr;
 	irr::scene::IMetaTriangleSelector* CurrentWorldSelector = nullptr;
-	IOrvPhysicsWorld* CurrentPhysicsWorld = nullptr;
+	irr::physics::IPhysicsSimulation* CurrentPhysicsWorld = nullptr;
 	irr::core::array<SInitializedSceneData> InitializedScenes;
-	//! Worlds of reloaded scenes, kept until the end because old bodies may still refer to them.
-	irr::core::array<IOrvPhysicsWorld*> RetiredPhysicsWorlds;
+	//! Worlds of reloaded scenes, kept until the next frame, when nothing walks their scene any more.
+	irr::core::array<irr::physics::IPhysicsSimulation*> RetiredPhysicsWorlds;
 	irr::scene::ICameraSceneNode* PendingActiveCamera = nullptr;
 	CVindelVariableStore* VariableStore = nullptr;
 	irr::core::stringc KeyDownHandler;

@@ -7,7 +7,7 @@ namespace irr { namespace scene { class ICameraSceneNode; class ISceneNodeAnimat
 
 class IOrvVariable;
 class IScriptEngine;
-class IOrvPhysicsWorld;
+namespace irr { namespace physics { class IPhysicsSimulation; } }
 class IOrvActionHandler;
 class IVideoStreamControl;
 class INetworkSupport;
@@ -28,7 +28,7 @@ public:
 	//! Borrowed.
 	virtual IScriptEngine* getScriptEngine() = 0;
 	//! Borrowed; the current scene's world, may be none.
-	virtual IOrvPhysicsWorld* getPhysicsWorld() = 0;
+	virtual irr::physics::IPhysicsSimulation* getPhysicsWorld() = 0;
 	virtual bool storeOrLoadVariable(IOrvVariable* variable, bool load) = 0;
 	virtual void setRunningExtensionScript(irr::scene::ISceneNodeAnimator* behaviour) = 0;
 	//! The same handler always gets the same index.

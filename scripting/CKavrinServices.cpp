@@ -2,6 +2,7 @@
 
 #include <IrrlichtDevice.h>
 #include <irrArray.h>
+#include "physics/CBulletPhysicsSimulation.h"
 #include "platform/COrvPersistentStore.h"
 #include "platform/IOrvSoundEngine.h"
 
@@ -52,11 +53,13 @@ SKavrinFactories& CKavrinServices::factories()
 	return Factories;
 }
 
-IOrvPhysicsWorld* CKavrinServices::createPhysicsSimulation(s32 engine, f32 gravity)
+physics::IPhysicsSimulation* CKavrinServices::createPhysicsSimulation(s32 engine, f32 gravity)
 {
-	if (engine != 1 || !factories().createPhysicsWorld)
+	if (engine != 1)
 		return nullptr;
-	return factories().createPhysicsWorld(Device, gravity);
+	if (factories().createPhysicsWorld)
+		return factories().createPhysicsWorld(Device, gravity);
+	return new physics::CBulletPhysicsSimulation(Device, gravity);
 }
 
 IScriptEngine* CKavrinServices::createScriptEngine(bool registerNatives, bool printResults)

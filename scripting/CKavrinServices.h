@@ -11,7 +11,7 @@ class IrrlichtDevice;
 class IOrvSoundEngine;
 class COrvPersistentStore;
 class IOrvControlInterface;
-class IOrvPhysicsWorld;
+namespace irr { namespace physics { class IPhysicsSimulation; } }
 class INetworkSupport;
 class IScriptEngine;
 
@@ -20,10 +20,11 @@ namespace irr
 namespace kavrin
 {
 
-//! Creators of the subsystems the services object hands out; a creator left unset makes none.
+//! Creators of the subsystems the services object hands out; a creator left unset makes none,
+//! except for the physics world, which is Bullet's unless another creator is installed.
 struct SKavrinFactories
 {
-	IOrvPhysicsWorld* (*createPhysicsWorld)(IrrlichtDevice* device, f32 gravity) = nullptr;
+	irr::physics::IPhysicsSimulation* (*createPhysicsWorld)(IrrlichtDevice* device, f32 gravity) = nullptr;
 	IScriptEngine* (*createScriptEngine)(IrrlichtDevice* device, bool registerNatives,
 	                                     bool printResults) = nullptr;
 	INetworkSupport* (*createNetworkSupport)() = nullptr;
@@ -47,7 +48,7 @@ public:
 	IOrvSoundEngine* getSoundEngine() const { return SoundEngine; }
 
 	//! Engine 1 is the rigid-body simulation; 0 and others give none. The caller drops the result.
-	IOrvPhysicsWorld* createPhysicsSimulation(s32 engine, f32 gravity);
+	irr::physics::IPhysicsSimulation* createPhysicsSimulation(s32 engine, f32 gravity);
 	//! A new script engine for the device without sound; the caller drops it.
 	IScriptEngine* createScriptEngine(bool registerNatives, bool printResults);
 	//! A new HTTP request manager; the caller drops it.

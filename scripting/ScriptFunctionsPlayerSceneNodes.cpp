@@ -6,7 +6,7 @@
 #include "actions/COrvActionSetActiveCamera.h"
 #include "engine/VindelBehaviourTypes.h"
 #include "engine/VindelNodeOperations.h"
-#include "physics/IOrvPhysicsWorld.h"
+#include "physics/IPhysicsSimulation.h"
 #include "player/IOrvControlInterface.h"
 #include "scripting/CKavrinServices.h"
 #include "scripting/CScriptArguments.h"
@@ -78,7 +78,7 @@ void orvSetPhysicsVelocity(IScriptEngine* engine)
 void orvUpdatePhysicsGeometry(IScriptEngine* engine)
 {
 	IOrvControlInterface* control = kavrin::getKavrinControlInterface();
-	IOrvPhysicsWorld* world = control ? control->getPhysicsWorld() : nullptr;
+	irr::physics::IPhysicsSimulation* world = control ? control->getPhysicsWorld() : nullptr;
 	if (world)
 		world->updateStaticGeometry(core::vector3df(0.f, 0.f, 0.f), WHOLE_WORLD_EXTENT);
 }

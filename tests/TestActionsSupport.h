@@ -39,7 +39,7 @@ public:
 	void reloadScene(const irr::c8*) override {}
 	void setActiveCamera(irr::scene::ICameraSceneNode*) override {}
 	IScriptEngine* getScriptEngine() override { return nullptr; }
-	IOrvPhysicsWorld* getPhysicsWorld() override { return nullptr; }
+	irr::physics::IPhysicsSimulation* getPhysicsWorld() override { return nullptr; }
 	void setRunningExtensionScript(irr::scene::ISceneNodeAnimator*) override {}
 	irr::s32 registerActionHandler(IOrvActionHandler*) override { return 0; }
 	IVideoStreamControl* getVideoStream(const irr::c8*, bool, IOrvActionHandler*) override { return nullptr; }

@@ -15,7 +15,7 @@
 #include "nodes/CVindelDummyTransformationSceneNode.h"
 #include "nodes/CVindelLightSceneNode.h"
 #include "nodes/CVindelMeshSceneNode.h"
-#include "physics/IOrvPhysicsWorld.h"
+#include "physics/IPhysicsSimulation.h"
 #include "scripting/CKavrinServices.h"
 #include "scripting/IVindelAICommandSupport.h"
 #include "scripting/IVindelPhysicsVelocitySupport.h"
@@ -601,7 +601,7 @@ TEST_F(ScriptSceneNodes, VelocitiesReachTheNodesCollisionResponseAndRigidBody)
 namespace
 {
 //! A physics world that notes the rebuilds of its static geometry.
-class CNotingPhysicsWorld : public IOrvPhysicsWorld
+class CNotingPhysicsWorld : public irr::physics::IPhysicsSimulation
 {
 public:
 	~CNotingPhysicsWorld() override
@@ -624,6 +624,16 @@ public:
 		Updates.push_back(std::make_pair(offset, extent));
 	}
 	void handleDeletedSceneNode(scene::ITriangleSelector*, scene::ISceneNode*) override {}
+	physics::IBody* createBody(s32, const core::vector3df&, const core::vector3df&, const core::vector3df&, f32,
+	                           bool) override
+	{
+		return nullptr;
+	}
+	s32 getBodyCount() const override { return 0; }
+	void removeBody(physics::IBody*) override {}
+	physics::IBody* getBody(s32) override { return nullptr; }
+	s32 getEngineType() const override { return 0; }
+	bool rayTest(const core::vector3df&, const core::vector3df&, core::vector3df&) override { return false; }
 
 	scene::IMetaTriangleSelector* Geometry = nullptr;
 	std::vector<std::pair<core::vector3df, f32>> Updates;
@@ -631,7 +641,7 @@ public:
 };
 CNotingPhysicsWorld* CNotingPhysicsWorld::Last = nullptr;
 
-IOrvPhysicsWorld* createNotingPhysicsWorld(IrrlichtDevice*, f32)
+irr::physics::IPhysicsSimulation* createNotingPhysicsWorld(IrrlichtDevice*, f32)
 {
 	CNotingPhysicsWorld::Last = new CNotingPhysicsWorld();
 	return CNotingPhysicsWorld::Last;
@@ -641,7 +651,7 @@ IOrvPhysicsWorld* createNotingPhysicsWorld(IrrlichtDevice*, f32)
 TEST_F(ScriptSceneNodes, TheStaticGeometryOfThePhysicsWorldIsRebuiltOverTheWholeWorld)
 {
 	kavrin::SKavrinFactories& factories = kavrin::CKavrinServices::factories();
-	IOrvPhysicsWorld* (*previous)(IrrlichtDevice*, f32) = factories.createPhysicsWorld;
+	irr::physics::IPhysicsSimulation* (*previous)(IrrlichtDevice*, f32) = factories.createPhysicsWorld;
 	factories.createPhysicsWorld = &createNotingPhysicsWorld;
 	CNotingPhysicsWorld::Last = nullptr;
 	start(writeSceneDocument(&buildNodeScene, true));

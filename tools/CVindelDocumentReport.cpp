@@ -6,6 +6,7 @@
 
 #include "behaviours/CVindelAnimatorAnimateTextures.h"
 #include "behaviours/CVindelAnimatorFollowPath.h"
+#include "behaviours/CVindelAnimatorRigidPhysicsBody.h"
 #include "engine/VindelActionTypes.h"
 #include "document/CVindelBehaviourFactory.h"
 #include "engine/VindelBehaviourTypes.h"
@@ -912,6 +913,42 @@ bool CVindelDocumentReport::printMovementSettings(s32 type)
 	return true;
 }
 
+bool CVindelDocumentReport::printRigidBodySettings(s32 type)
+{
+	if (type != EVBT_RIGID_PHYSICS_BODY)
+		return false;
+	const long start = Reader->getPosition();
+	++Indent;
+	const s32 bodyType = Reader->readS32();
+	const f32 density = Reader->readF32();
+	const core::vector3df position = Reader->readVector3();
+	const core::vector3df rotation = Reader->readVector3();
+	const core::vector3df size = Reader->readVector3();
+	Reader->readU32();
+	const bool onImpact = Reader->readBool();
+	const bool hasList = Reader->readU32() != 0;
+	line("BodyType %d %s, Density %g, Size %s, AdditionalPosition %s, AdditionalRotation %s", bodyType,
+	     bodyType >= 0 && bodyType <= CVindelAnimatorRigidPhysicsBody::EBT_CAPSULE
+	         ? CVindelAnimatorRigidPhysicsBody::BODY_TYPE_NAMES[bodyType]
+	         : "(other: a character or unknown kind)",
+	     density, vectorText(size).c_str(), vectorText(position).c_str(), vectorText(rotation).c_str());
+	// The interval and force follow the action list, whose length only its own reader knows.
+	if (hasList)
+	{
+		line("DoActionOnImpact %s, with an action list", yesNo(onImpact));
+	}
+	else
+	{
+		const s32 interval = Reader->readS32();
+		const f32 force = Reader->readF32();
+		line("DoActionOnImpact %s, no action list, TriggerMaximalEveryMs %d, MinimalForceToTrigger %g",
+		     yesNo(onImpact), interval, force);
+	}
+	--Indent;
+	Reader->seek(start);
+	return true;
+}
+
 void CVindelDocumentReport::readMaterial()
 {
 	const long typeAt = Reader->getPosition();
@@ -983,7 +1020,7 @@ void CVindelDocumentReport::readBehaviour(long chunkEnd)
 	const long bytes = chunkEnd - payload;
 	line("behaviour %d %s, %ld bytes", type, name ? name : "(a registered class)", bytes);
 	core::stringc fields;
-	const bool movement = printMovementSettings(type);
+	const bool movement = printMovementSettings(type) || printRigidBodySettings(type);
 	const bool described = movement || describeBehaviourRecord(type, Reader, fields);
 	if (described && !movement)
 	{

@@ -153,6 +153,8 @@ private:
 	//! The settings of the movement behaviours whose records are plain fields, false for other
 	//! types; the reader is left where it was.
 	bool printMovementSettings(irr::s32 type);
+	//! The settings of a rigid body's record, false for other types; the reader is left where it was.
+	bool printRigidBodySettings(irr::s32 type);
 	void readPathNodeData();
 	//! One line of the attributes of a behaviour that has read its record.
 	void printBehaviourSettings(irr::scene::ISceneNodeAnimator* behaviour);

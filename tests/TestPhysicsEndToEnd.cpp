@@ -1,0 +1,163 @@
+// A published program with a falling box, observed from outside: its project script samples the
+// box's height in every frame and writes the samples to a file. With physics switched on in the
+// document's settings the box falls and lands on the floor; with it off the box stays.
+#include <gtest/gtest.h>
+
+#include <irrlicht.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "behaviours/CVindelAnimatorRigidPhysicsBody.h"
+#include "document/CVindelNodeRecordWriter.h"
+#include "format/CVindelSerializer.h"
+#include "format/EVindelChunkTag.h"
+#include "format/SVindelPublishingSettings.h"
+#include "nodes/CVindelCameraSceneNode.h"
+#include "nodes/CVindelMeshSceneNode.h"
+#include "scripting/CExtensionScriptCode.h"
+#include "tests/DocumentTestSupport.h"
+#include "tests/InteractivityTestSupport.h"
+#include "tests/PlayerTestSupport.h"
+
+using namespace irr;
+
+namespace
+{
+const u32 SAMPLES = 150;
+const f32 START_HEIGHT = 100.f;
+
+std::string projectScript(const std::string& resultPath)
+{
+	return "var resultPath = " + std::string(CExtensionScriptCode::quote(resultPath.c_str()).c_str()) +
+	       ";\n"
+	       "var samples = [];\n"
+	       "orvRegisterOnFrameEvent(function() {\n"
+	       "  if (samples.length >= " +
+	       std::to_string(SAMPLES) +
+	       ") return;\n"
+	       "  samples.push(orvGetSceneNodeProperty(orvGetSceneNodeFromName('box'), 'Position').y);\n"
+	       "  if (samples.length == " +
+	       std::to_string(SAMPLES) +
+	       ") orvWriteFileContent(resultPath, samples.join('\\n'));\n"
+	       "});\n";
+}
+
+void addBlock(scene::ISceneManager* smgr, const c8* name, const core::vector3df& position,
+              const core::vector3df& edges)
+{
+	CVindelMeshSceneNode* node = new CVindelMeshSceneNode(smgr->getRootSceneNode(), smgr, -1, position);
+	node->setName(name);
+	scene::IMesh* mesh = smgr->getGeometryCreator()->createCubeMesh(edges);
+	node->setOwnedMesh(mesh);
+	mesh->drop();
+	node->drop();
+}
+
+//! A floor with its top at 0, a box of edge 10 with a rigid body above it, and a camera.
+std::vector<u8> writeDocument(const std::string& resultPath, bool physics)
+{
+	CVindelSerializer writer;
+	vindeltest::beginDocument(writer);
+	SVindelPublishingSettings settings;
+	settings.Application[6] = physics ? SVindelPublishingSettings::APPLICATION_FLAG_PHYSICS : 0;
+	settings.writeRecord(&writer);
+	writer.beginChunk(EVCT_PROJECT_SCRIPT);
+	writer.writeU32(0);
+	writer.writeString(projectScript(resultPath).c_str());
+	writer.endChunk();
+
+	IrrlichtDevice* device = createDevice(video::EDT_NULL);
+	scene::ISceneManager* smgr = device->getSceneManager();
+	CVindelCameraSceneNode* camera =
+	    new CVindelCameraSceneNode(smgr->getRootSceneNode(), smgr, -1, core::vector3df(0.f, 50.f, -150.f),
+	                               core::vector3df(0.f, 30.f, 0.f));
+	camera->setActive(true);
+	camera->drop();
+	addBlock(smgr, "floor", core::vector3df(0.f, -1.f, 0.f), core::vector3df(400.f, 2.f, 400.f));
+	addBlock(smgr, "box", core::vector3df(0.f, START_HEIGHT, 0.f), core::vector3df(10.f, 10.f, 10.f));
+	CVindelAnimatorRigidPhysicsBody* body = new CVindelAnimatorRigidPhysicsBody(smgr);
+	smgr->getSceneNodeFromName("box")->addAnimator(body);
+	body->drop();
+	vindeltest::beginScene(writer, 0, "Main", 0xFF202060);
+	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
+	writer.endChunk();
+	device->drop();
+	vindeltest::writeStartScene(writer, 0);
+	writer.endChunk();
+	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+}
+
+std::string publish(const CTemporaryDirectory& directory, const std::vector<u8>& document,
+                    const std::string& name)
+{
+	const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
+	if (player.empty())
+		return "";
+	SPlayerSettings settings;
+	settings.Magic = SPlayerSettings::MAGIC;
+	settings.ArchiveOffset = u32(player.size());
+	settings.ArchiveSize = u32(document.size());
+	settings.DriverType = video::EDT_OPENGL;
+	const std::string program = directory.path(name);
+	if (!writeFileBytes(program, makeProgramBytes(player, document, settings)) ||
+	    chmod(program.c_str(), 0755) != 0)
+		return "";
+	return program;
+}
+
+//! The heights the program's script wrote, once it has written them.
+std::vector<f32> runAndSample(const CTemporaryDirectory& directory, bool physics)
+{
+	const std::string name = physics ? "falling" : "standing";
+	const std::string resultPath = directory.path(name + ".txt");
+	const std::string program = publish(directory, writeDocument(resultPath, physics), name);
+	EXPECT_FALSE(program.empty());
+	CPrivateDisplay server;
+	EXPECT_TRUE(server.started()) << "Xvfb did not start";
+	CPlayerProcess process(program, server.name(), directory.path(name + "-data"),
+	                       directory.path(name + ".log"));
+	EXPECT_TRUE(process.started());
+	CPlayerWindow window(server.name());
+	EXPECT_TRUE(window.connected());
+	// The window keeps the focus while the script samples; it runs no frames without it.
+	const bool written = window.waitForPicture(
+	    [&](const CWindowPicture&) { return !readFileBytes(resultPath).empty(); }, 60000);
+	EXPECT_TRUE(written) << process.log();
+	window.close();
+	EXPECT_EQ(process.wait(10000), 0) << process.log();
+	const std::vector<u8> bytes = readFileBytes(resultPath);
+	std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+	std::vector<f32> heights;
+	f32 height = 0.f;
+	while (lines >> height)
+		heights.push_back(height);
+	return heights;
+}
+} // namespace
+
+TEST(PhysicsEndToEnd, WithPhysicsOnABoxFallsAndLandsAndWithItOffItStays)
+{
+	CTemporaryDirectory directory;
+	const std::vector<f32> falling = runAndSample(directory, true);
+	ASSERT_EQ(falling.size(), SAMPLES);
+	EXPECT_EQ(falling.front(), START_HEIGHT);
+	// Down all the way, then settling on the floor after the landing pressed it in a little.
+	bool inTheAir = false;
+	for (size_t i = 1; i < falling.size(); ++i)
+	{
+		EXPECT_LE(falling[i], std::max(falling[i - 1], 6.f)) << "sample " << i;
+		inTheAir = inTheAir || (falling[i] > 10.f && falling[i] < 90.f);
+	}
+	EXPECT_TRUE(inTheAir);
+	EXPECT_NEAR(falling.back(), 5.f, 0.1f);
+
+	const std::vector<f32> standing = runAndSample(directory, false);
+	ASSERT_EQ(standing.size(), SAMPLES);
+	for (f32 height : standing)
+		EXPECT_EQ(height, START_HEIGHT);
+}
