@@ -4,7 +4,7 @@
 #
 #   fuzz/run.sh                       fuzzes a fixed number of runs from a fixed seed in one process,
 #                                     so one commit always gives one verdict (the test command's step;
-#                                     ORVANE_FUZZ_RUNS changes the number of runs, default 30000)
+#                                     ORVANE_FUZZ_RUNS changes the number of runs, default 50000)
 #   fuzz/run.sh --minutes N [--workers W]
 #                                     fuzzes from a random seed for N minutes in W processes (default
 #                                     half the processors, at most 4), carrying on past findings and
@@ -65,7 +65,7 @@ if [ -z "$minutes" ]; then
 	work="$(mktemp -d "$build/corpus-run.XXXXXX")"
 	trap 'rm -rf "$work"' EXIT
 	cp "$here"/corpus/* "$here"/broken/* "$work"/
-	"${fixed[@]}" "$fuzzer" "${options[@]}" -seed=1 -runs="${ORVANE_FUZZ_RUNS:-30000}" -reload=0 "$work"
+	"${fixed[@]}" "$fuzzer" "${options[@]}" -seed=1 -runs="${ORVANE_FUZZ_RUNS:-50000}" -reload=0 "$work"
 	exit 0
 fi
 
