@@ -143,6 +143,60 @@ bool isTgaRunLengthSound(io::IReadFile* file, long offset, u64 pixels, u32 pixel
 	}
 	return true;
 }
+
+bool isJpegFrameMarker(u8 marker)
+{
+	return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+const c8* checkJpegFrame(const u8* segment, u32 length)
+{
+	if (length < 8)
+		return "the JPEG frame header is cut short";
+	const u32 height = u16BigEndianAt(segment + 3);
+	const u32 width = u16BigEndianAt(segment + 5);
+	if (!isSizeAccepted(width, height))
+		return "the JPEG size is empty or too large";
+	if (width * JPEG_MAX_BYTES_PER_PIXEL > JPEG_MAX_ROW_BYTES)
+		return "the JPEG is wider than its decoder reads";
+	return nullptr;
+}
+
+//! Walks the markers after the start marker as the decoder does: anything up to a marker (the
+//! coded data of a scan included) and the fill bytes before it are skipped, and so are segments.
+const c8* checkJpegMarkers(const u8* bytes, u32 size)
+{
+	bool frameSeen = false;
+	u32 offset = 2;
+	while (offset < size)
+	{
+		if (bytes[offset++] != 0xFF)
+			continue;
+		while (offset < size && bytes[offset] == 0xFF)
+			++offset;
+		if (offset >= size || bytes[offset] == 0xD9)
+			break;
+		const u8 marker = bytes[offset++];
+		if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+			continue;
+		if (size - offset < 2)
+			return "the JPEG ends inside a segment";
+		const u32 length = u16BigEndianAt(bytes + offset);
+		// The engine's decoder skips segments without looking where its bytes end.
+		if (length < 2 || length > size - offset)
+			return "the JPEG has a segment that runs past its end";
+		if (isJpegFrameMarker(marker))
+		{
+			if (const c8* reason = checkJpegFrame(bytes + offset, length))
+				return reason;
+			frameSeen = true;
+		}
+		else if (marker == 0xDA && !frameSeen)
+			break;
+		offset += length;
+	}
+	return frameSeen ? nullptr : "the JPEG has no frame header before its image data";
+}
 } // namespace
 
 void CVindelGuardedImageLoader::install(video::IVideoDriver* driver, ILogger* logger)
@@ -382,52 +436,11 @@ const c8* CVindelGuardedImageLoader::checkPng(io::IReadFile* file)
 
 const c8* CVindelGuardedImageLoader::checkJpeg(io::IReadFile* file)
 {
-	const long size = file->getSize();
-	bool frameSeen = false;
-	long offset = 2;
-	while (offset < size)
-	{
-		// Like the decoder, skip anything up to a marker (the coded data of a scan included) and
-		// the fill bytes before it.
-		u8 byte = 0;
-		if (!readAt(file, offset++, &byte, 1))
-			break;
-		if (byte != 0xFF)
-			continue;
-		u8 marker = 0xFF;
-		while (marker == 0xFF && readAt(file, offset, &marker, 1))
-			++offset;
-		if (marker == 0xFF || marker == 0xD9)
-			break;
-		const bool standalone = marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
-		if (standalone)
-			continue;
-		u8 segment[7];
-		if (!readAt(file, offset, segment, 2))
-			return "the JPEG ends inside a segment";
-		const u16 length = u16BigEndianAt(segment);
-		// The engine's decoder skips segments without looking where the bytes end.
-		if (length < 2 || offset + long(length) > size)
-			return "the JPEG has a segment that runs past its end";
-		const bool frame =
-		    marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-		if (frame)
-		{
-			if (length < 8 || !readAt(file, offset, segment, 7))
-				return "the JPEG frame header is cut short";
-			const u32 height = u16BigEndianAt(segment + 3);
-			const u32 width = u16BigEndianAt(segment + 5);
-			if (!isSizeAccepted(width, height))
-				return "the JPEG size is empty or too large";
-			if (width * JPEG_MAX_BYTES_PER_PIXEL > JPEG_MAX_ROW_BYTES)
-				return "the JPEG is wider than its decoder reads";
-			frameSeen = true;
-		}
-		else if (marker == 0xDA && !frameSeen)
-			break;
-		offset += long(length);
-	}
-	return frameSeen ? nullptr : "the JPEG has no frame header before its image data";
+	core::array<u8> bytes;
+	bytes.set_used(u32(file->getSize()));
+	if (!readAt(file, 0, bytes.pointer(), bytes.size()))
+		return "the JPEG could not be read";
+	return checkJpegMarkers(bytes.const_pointer(), bytes.size());
 }
 
 video::IImageLoader* CVindelGuardedImageLoader::findEngineLoader(video::IVideoDriver* driver, EFormat format)
