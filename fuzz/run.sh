@@ -45,8 +45,8 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 mkdir -p "$build/artifacts"
 artifacts=(-artifact_prefix="$build/artifacts/")
 
-# Where the target's coverage depends on addresses, a run is repeatable only with the addresses
-# fixed.
+# The sanitizer's checks of dynamic types cache by address, so the target's coverage depends on
+# where things are loaded: a run repeats only with the addresses fixed.
 fixed=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
 	fixed=(setarch "$(uname -m)" -R)
