@@ -61,11 +61,15 @@ echo "replaying $(find "$here/corpus" "$here/broken" -type f | wc -l) seed and b
 
 options=("${artifacts[@]}" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1)
 if [ -z "$minutes" ]; then
-	# The committed corpus stays as it is; the run grows a fresh copy that goes with it.
+	# The committed corpus stays as it is; the run grows a fresh copy that goes with it. Documents
+	# name files relative to the working directory, so the run starts in an empty one wherever the
+	# command was started.
 	work="$(mktemp -d "$build/corpus-run.XXXXXX")"
 	trap 'rm -rf "$work"' EXIT
-	cp "$here"/corpus/* "$here"/broken/* "$work"/
-	"${fixed[@]}" "$fuzzer" "${options[@]}" -seed=1 -runs="${ORVANE_FUZZ_RUNS:-50000}" -reload=0 "$work"
+	mkdir "$work/corpus" "$work/empty"
+	cp "$here"/corpus/* "$here"/broken/* "$work/corpus"/
+	(cd "$work/empty" && "${fixed[@]}" "$fuzzer" "${options[@]}" -seed=1 -runs="${ORVANE_FUZZ_RUNS:-50000}" \
+		-reload=0 "$work/corpus")
 	exit 0
 fi
 
@@ -73,8 +77,9 @@ work="$build/corpus"
 mkdir -p "$work"
 cp -n "$here"/corpus/* "$here"/broken/* "$work"/
 before="$(find "$build/artifacts" -type f | wc -l)"
-"$fuzzer" "${options[@]}" -fork="$workers" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
-	-max_total_time="$(( minutes * 60 ))" "$work"
+mkdir -p "$build/fuzz-empty"
+(cd "$build/fuzz-empty" && "$fuzzer" "${options[@]}" -fork="$workers" -ignore_crashes=1 -ignore_ooms=1 \
+	-ignore_timeouts=1 -max_total_time="$(( minutes * 60 ))" "$work")
 found=$(( $(find "$build/artifacts" -type f | wc -l) - before ))
 echo "findings: $found (inputs in $build/artifacts)"
 [ "$found" -eq 0 ]
