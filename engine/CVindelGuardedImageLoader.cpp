@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "engine/CVindelMemoryReadFile.h"
+
 using namespace irr;
 
 namespace
@@ -17,6 +19,18 @@ const u64 MAX_PIXELS = 64u * 1024u * 1024u;
 const u32 BMP_HEADER_SIZE = 54;
 const u32 TGA_HEADER_SIZE = 18;
 const u32 TGA_FOOTER_SIZE = 26;
+//! Signature, then the IHDR chunk's length, type and fields.
+const u32 PNG_HEADER_SIZE = 33;
+//! Deflate turns one byte into at most 1032: rows a PNG of this size cannot hold are refused
+//! before its decoder allocates them.
+const u64 DEFLATE_MAX_RATIO = 1032;
+//! The engine's JPEG decoder keeps the bytes of a row in 16 bits, at up to 4 bytes a pixel.
+const u32 JPEG_MAX_ROW_BYTES = 0xFFFF;
+const u32 JPEG_MAX_BYTES_PER_PIXEL = 4;
+//! The engine's JPEG decoder tells libjpeg that more bytes follow when none do, and libjpeg then
+//! reads past them. It gets a copy that ends in end markers: libjpeg stops at the first, and reads
+//! a table at most 129 bytes beyond its segment.
+const u32 JPEG_END_MARKER_BYTES = 1024;
 
 enum EContent
 {
@@ -39,6 +53,16 @@ u16 u16At(const u8* bytes)
 u32 u32At(const u8* bytes)
 {
 	return u32(bytes[0]) | (u32(bytes[1]) << 8) | (u32(bytes[2]) << 16) | (u32(bytes[3]) << 24);
+}
+
+u32 u32BigEndianAt(const u8* bytes)
+{
+	return (u32(bytes[0]) << 24) | (u32(bytes[1]) << 16) | (u32(bytes[2]) << 8) | u32(bytes[3]);
+}
+
+u16 u16BigEndianAt(const u8* bytes)
+{
+	return u16((bytes[0] << 8) | bytes[1]);
 }
 
 bool readAt(io::IReadFile* file, long offset, void* target, u32 count)
@@ -119,6 +143,60 @@ bool isTgaRunLengthSound(io::IReadFile* file, long offset, u64 pixels, u32 pixel
 	}
 	return true;
 }
+
+bool isJpegFrameMarker(u8 marker)
+{
+	return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+const c8* checkJpegFrame(const u8* segment, u32 length)
+{
+	if (length < 8)
+		return "the JPEG frame header is cut short";
+	const u32 height = u16BigEndianAt(segment + 3);
+	const u32 width = u16BigEndianAt(segment + 5);
+	if (!isSizeAccepted(width, height))
+		return "the JPEG size is empty or too large";
+	if (width * JPEG_MAX_BYTES_PER_PIXEL > JPEG_MAX_ROW_BYTES)
+		return "the JPEG is wider than its decoder reads";
+	return nullptr;
+}
+
+//! Walks the markers after the start marker as the decoder does: anything up to a marker (the
+//! coded data of a scan included) and the fill bytes before it are skipped, and so are segments.
+const c8* checkJpegMarkers(const u8* bytes, u32 size)
+{
+	bool frameSeen = false;
+	u32 offset = 2;
+	while (offset < size)
+	{
+		if (bytes[offset++] != 0xFF)
+			continue;
+		while (offset < size && bytes[offset] == 0xFF)
+			++offset;
+		if (offset >= size || bytes[offset] == 0xD9)
+			break;
+		const u8 marker = bytes[offset++];
+		if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+			continue;
+		if (size - offset < 2)
+			return "the JPEG ends inside a segment";
+		const u32 length = u16BigEndianAt(bytes + offset);
+		// The engine's decoder skips segments without looking where its bytes end.
+		if (length < 2 || length > size - offset)
+			return "the JPEG has a segment that runs past its end";
+		if (isJpegFrameMarker(marker))
+		{
+			if (const c8* reason = checkJpegFrame(bytes + offset, length))
+				return reason;
+			frameSeen = true;
+		}
+		else if (marker == 0xDA && !frameSeen)
+			break;
+		offset += length;
+	}
+	return frameSeen ? nullptr : "the JPEG has no frame header before its image data";
+}
 } // namespace
 
 void CVindelGuardedImageLoader::install(video::IVideoDriver* driver, ILogger* logger)
@@ -146,43 +224,6 @@ CVindelGuardedImageLoader::~CVindelGuardedImageLoader()
 		Logger->drop();
 }
 
-bool CVindelGuardedImageLoader::isALoadableFileExtension(const io::path& filename) const
-{
-	const core::stringc extension = extensionOf(filename);
-	if (extension == "bmp" || extension == "tga" || isUncheckedExtension(extension))
-		return true;
-	// The engine's own name test has its surprises (a name ending in "." passes every loader's),
-	// so every name an unchecked decoder would take is claimed here first.
-	for (u32 i = 0; i < Driver->getImageLoaderCount(); ++i)
-	{
-		video::IImageLoader* loader = Driver->getImageLoader(i);
-		if (loader != this && isUncheckedLoader(loader) && loader->isALoadableFileExtension(filename))
-			return true;
-	}
-	return false;
-}
-
-bool CVindelGuardedImageLoader::isUncheckedLoader(video::IImageLoader* loader)
-{
-	if (dynamic_cast<CVindelGuardedImageLoader*>(loader))
-		return false;
-	// The PNG and JPEG decoders are libpng's and libjpeg's, which check their input; the loader
-	// that carries the driver extras takes no file at all.
-	return !loader->isALoadableFileExtension("probe.png") && !loader->isALoadableFileExtension("probe.jpg") &&
-	       (loader->isALoadableFileExtension("probe.bmp") || loader->isALoadableFileExtension("probe.tga") ||
-	        loader->isALoadableFileExtension("probe.pcx") || loader->isALoadableFileExtension("probe.ppm") ||
-	        loader->isALoadableFileExtension("probe.psd") || loader->isALoadableFileExtension("probe.wal") ||
-	        loader->isALoadableFileExtension("probe.lmp") || loader->isALoadableFileExtension("probe.rgb"));
-}
-
-bool CVindelGuardedImageLoader::isALoadableFileFormat(io::IReadFile* file) const
-{
-	if (!file)
-		return false;
-	const EContent content = detectContent(file);
-	return content == CONTENT_BMP || content == CONTENT_TGA || content == CONTENT_UNCHECKED;
-}
-
 CVindelGuardedImageLoader::EFormat CVindelGuardedImageLoader::detectFormat(io::IReadFile* file)
 {
 	switch (detectContent(file))
@@ -194,8 +235,9 @@ CVindelGuardedImageLoader::EFormat CVindelGuardedImageLoader::detectFormat(io::I
 	case CONTENT_UNCHECKED:
 		return EF_UNCHECKED;
 	case CONTENT_PNG:
+		return EF_PNG;
 	case CONTENT_JPEG:
-		return EF_OTHER;
+		return EF_JPEG;
 	default:
 		break;
 	}
@@ -212,44 +254,71 @@ video::IImage* CVindelGuardedImageLoader::loadImage(io::IReadFile* file) const
 {
 	if (!file)
 		return nullptr;
-	const EContent content = detectContent(file);
-	// A PNG or JPEG under another name goes straight to its own decoder, which checks its input;
-	// the loaders after this one would first try to read it as the format its name says.
-	if (content == CONTENT_PNG || content == CONTENT_JPEG)
-	{
-		video::IImageLoader* loader = findEngineLoader(content == CONTENT_PNG ? "png" : "jpg");
-		file->seek(0);
-		return loader ? loader->loadImage(file) : refuse(file, "no decoder for its format");
-	}
 	const c8* reason = nullptr;
-	const c8* extension = nullptr;
-	switch (detectFormat(file))
+	video::IImage* image = createImage(Driver, file, reason);
+	return image ? image : refuse(file, reason);
+}
+
+video::IImage* CVindelGuardedImageLoader::createImage(video::IVideoDriver* driver, io::IReadFile* file,
+                                                      const c8*& reason)
+{
+	const EFormat format = detectFormat(file);
+	reason = checkImage(file, format);
+	if (reason)
+		return nullptr;
+	video::IImageLoader* loader = findEngineLoader(driver, format);
+	if (!loader)
+	{
+		reason = "no decoder for its format";
+		return nullptr;
+	}
+	io::IReadFile* source = format == EF_JPEG ? createEndedJpeg(file) : file;
+	if (!source)
+	{
+		reason = "its bytes could not be read";
+		return nullptr;
+	}
+	source->seek(0);
+	video::IImage* image = loader->loadImage(source);
+	if (source != file)
+		source->drop();
+	if (!image)
+		reason = "its decoder could not read it";
+	return image;
+}
+
+io::IReadFile* CVindelGuardedImageLoader::createEndedJpeg(io::IReadFile* file)
+{
+	core::array<u8> bytes;
+	const u32 size = u32(file->getSize());
+	bytes.set_used(size + JPEG_END_MARKER_BYTES);
+	if (!readAt(file, 0, bytes.pointer(), size))
+		return nullptr;
+	for (u32 i = size; i + 1 < bytes.size(); i += 2)
+	{
+		bytes[i] = 0xFF;
+		bytes[i + 1] = 0xD9;
+	}
+	return new CVindelMemoryReadFile(bytes, file->getFileName());
+}
+
+const c8* CVindelGuardedImageLoader::checkImage(io::IReadFile* file, EFormat format)
+{
+	switch (format)
 	{
 	case EF_BMP:
-		reason = checkBmp(file);
-		extension = "bmp";
-		break;
+		return checkBmp(file);
 	case EF_TGA:
-		reason = checkTga(file);
-		extension = "tga";
-		break;
+		return checkTga(file);
+	case EF_PNG:
+		return checkPng(file);
+	case EF_JPEG:
+		return checkJpeg(file);
 	case EF_UNCHECKED:
-		reason = "its format is decoded without checks and not accepted";
-		break;
+		return "its format is decoded without checks and not accepted";
 	default:
-		// Claimed only by a name that an unchecked decoder would take, with content no checked one
-		// recognises.
-		reason = "its content is no image format that is checked here";
-		break;
+		return "its content is no image format the player decodes";
 	}
-	if (reason)
-		return refuse(file, reason);
-	video::IImageLoader* loader = findEngineLoader(extension);
-	if (!loader)
-		return refuse(file, "no decoder for its format");
-	file->seek(0);
-	video::IImage* image = loader->loadImage(file);
-	return image ? image : refuse(file, "the decoder gave no image");
 }
 
 const c8* CVindelGuardedImageLoader::checkBmp(io::IReadFile* file)
@@ -324,13 +393,66 @@ const c8* CVindelGuardedImageLoader::checkTga(io::IReadFile* file)
 	           : "the TGA pixel data is shorter than its size";
 }
 
-video::IImageLoader* CVindelGuardedImageLoader::findEngineLoader(const c8* extension) const
+const c8* CVindelGuardedImageLoader::checkPng(io::IReadFile* file)
 {
-	const io::path probe = core::stringc("probe.") + extension;
-	for (u32 i = Driver->getImageLoaderCount(); i > 0; --i)
+	u8 header[PNG_HEADER_SIZE];
+	if (!readAt(file, 0, header, PNG_HEADER_SIZE))
+		return "the PNG is shorter than its header";
+	if (std::memcmp(header + 8, "\0\0\0\x0dIHDR", 8) != 0)
+		return "the PNG does not begin with its header chunk";
+	const u32 width = u32BigEndianAt(header + 16);
+	const u32 height = u32BigEndianAt(header + 20);
+	const u8 bitDepth = header[24];
+	const u8 colourType = header[25];
+	u32 channels = 0;
+	switch (colourType)
 	{
-		video::IImageLoader* loader = Driver->getImageLoader(i - 1);
-		if (loader != this && !dynamic_cast<const CVindelGuardedImageLoader*>(loader) &&
+	case 0:
+	case 3:
+		channels = 1;
+		break;
+	case 2:
+		channels = 3;
+		break;
+	case 4:
+		channels = 2;
+		break;
+	case 6:
+		channels = 4;
+		break;
+	default:
+		return "the PNG colour type is unknown";
+	}
+	if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8 && bitDepth != 16)
+		return "the PNG has an unknown bit depth";
+	if (!isSizeAccepted(width, height))
+		return "the PNG size is empty or too large";
+	// Each row is one filter byte and its pixels, packed.
+	const u64 rowBytes = 1 + (u64(width) * channels * bitDepth + 7) / 8;
+	if (rowBytes * height > DEFLATE_MAX_RATIO * (u64(file->getSize()) + 1))
+		return "the PNG is too short for its size";
+	return nullptr;
+}
+
+const c8* CVindelGuardedImageLoader::checkJpeg(io::IReadFile* file)
+{
+	core::array<u8> bytes;
+	bytes.set_used(u32(file->getSize()));
+	if (!readAt(file, 0, bytes.pointer(), bytes.size()))
+		return "the JPEG could not be read";
+	return checkJpegMarkers(bytes.const_pointer(), bytes.size());
+}
+
+video::IImageLoader* CVindelGuardedImageLoader::findEngineLoader(video::IVideoDriver* driver, EFormat format)
+{
+	const c8* const probes[] = {nullptr, "probe.bmp", "probe.tga", nullptr, "probe.png", "probe.jpg"};
+	const c8* probe = u32(format) < sizeof(probes) / sizeof(probes[0]) ? probes[format] : nullptr;
+	if (!probe)
+		return nullptr;
+	for (u32 i = driver->getImageLoaderCount(); i > 0; --i)
+	{
+		video::IImageLoader* loader = driver->getImageLoader(i - 1);
+		if (!dynamic_cast<const CVindelGuardedImageLoader*>(loader) &&
 		    loader->isALoadableFileExtension(probe))
 			return loader;
 	}

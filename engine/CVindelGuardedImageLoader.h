@@ -12,15 +12,19 @@ class IVideoDriver;
 }
 } // namespace irr
 
-//! Stands in front of the engine's own decoders of the simple image formats, which trust the sizes
-//! in a file's header: image bytes come from documents, and a header that promises more than the
-//! file holds must not crash the player. BMP and TGA files whose headers agree with their bytes go
-//! on to the engine's decoder; every other file of those formats, and the formats without such a
-//! check here (PCX, PPM, PSD, WAL, LMP, SGI), gets a one-pixel grey image and a log line instead.
-//! PNG and JPEG are left to the engine's libpng and libjpeg decoders, which check for themselves.
+//! Decides for every image the driver loads, embedded or on disk, which of the engine's decoders
+//! reads it. Image bytes come from documents, and most of the engine's decoders trust the sizes in
+//! a file's header, so a header that promises more than the file holds must not reach them.
 //!
-//! The driver tries the loader added last first and moves on to the next one when a loader gives
-//! no image, so the guard has to answer every file it claims.
+//! The format is found from the content, and from the name only for TGA files, which carry no
+//! signature. PNG, JPEG, BMP and TGA files whose headers agree with their bytes and whose size is
+//! within the limits go to the engine's decoder of that format; every other file (the formats
+//! decoded without checks, PCX, PPM, PSD, WAL, LMP and SGI, content of no known format, and files
+//! a decoder fails on) gets a one-pixel grey image and a log line instead.
+//!
+//! The driver asks the loader added last first and moves on to the others whenever a loader gives
+//! no image, and the engine's name test lets several decoders take a name ending in ".". So the
+//! guard claims every file and answers every one itself: no engine decoder is asked after it.
 class CVindelGuardedImageLoader : public irr::video::IImageLoader
 {
 public:
@@ -30,8 +34,10 @@ public:
 
 	~CVindelGuardedImageLoader() override;
 
-	bool isALoadableFileExtension(const irr::io::path& filename) const override;
-	bool isALoadableFileFormat(irr::io::IReadFile* file) const override;
+	//! Every name and every file: see the class comment.
+	bool isALoadableFileExtension(const irr::io::path& filename) const override { return true; }
+	bool isALoadableFileFormat(irr::io::IReadFile* file) const override { return file != nullptr; }
+	//! The decoder's image, or a grey pixel with a log line; none only when no image can be made.
 	irr::video::IImage* loadImage(irr::io::IReadFile* file) const override;
 
 	enum EFormat
@@ -40,22 +46,31 @@ public:
 		EF_BMP,
 		EF_TGA,
 		//! Formats the engine decodes without checks and the guard does not check either.
-		EF_UNCHECKED
+		EF_UNCHECKED,
+		EF_PNG,
+		EF_JPEG
 	};
 
-	//! The guarded format of a file, from its content and then from its name.
+	//! The image of the engine's decoder that the guard chooses for the file, or none, with why in
+	//! reason. The caller drops the image.
+	static irr::video::IImage* createImage(irr::video::IVideoDriver* driver, irr::io::IReadFile* file,
+	                                       const irr::c8*& reason);
+	//! The format of a file, from its content and then from its name.
 	static EFormat detectFormat(irr::io::IReadFile* file);
-	//! Null when the file can be given to the engine's decoder, otherwise why it cannot.
+	//! Null when the file can be given to the engine's decoder of its format, otherwise why it cannot.
+	static const irr::c8* checkImage(irr::io::IReadFile* file, EFormat format);
 	static const irr::c8* checkBmp(irr::io::IReadFile* file);
 	static const irr::c8* checkTga(irr::io::IReadFile* file);
+	static const irr::c8* checkPng(irr::io::IReadFile* file);
+	static const irr::c8* checkJpeg(irr::io::IReadFile* file);
 
 private:
 	CVindelGuardedImageLoader(irr::video::IVideoDriver* driver, irr::ILogger* logger);
-	//! True for the engine's decoders that trust their input (all but PNG and JPEG).
-	static bool isUncheckedLoader(irr::video::IImageLoader* loader);
 	//! Borrowed; the engine's decoder of the format, found by the extension it takes.
-	irr::video::IImageLoader* findEngineLoader(const irr::c8* extension) const;
+	static irr::video::IImageLoader* findEngineLoader(irr::video::IVideoDriver* driver, EFormat format);
 	irr::video::IImage* refuse(irr::io::IReadFile* file, const irr::c8* reason) const;
+	//! A copy of a JPEG file with end markers after its bytes, or none; the caller drops it.
+	static irr::io::IReadFile* createEndedJpeg(irr::io::IReadFile* file);
 
 	//! Not grabbed: the driver owns this loader.
 	irr::video::IVideoDriver* Driver;

@@ -263,9 +263,10 @@ public:
 		w.endChunk();
 	}
 
-	//! The content of an embedded mesh entry: a skinned mesh with one buffer, one joint and one
-	//! named animation range.
-	static std::vector<irr::u8> createSkinnedMeshRecord()
+	//! The content of an embedded mesh entry: a skinned mesh with one buffer, one joint whose last
+	//! key is at lastKeyFrame and one named animation range.
+	static std::vector<irr::u8> createSkinnedMeshRecord(irr::f32 lastKeyFrame = 5.f,
+	                                                    irr::f32 rangeFirst = 0.f, irr::f32 rangeLast = 10.f)
 	{
 		CVindelSerializer w;
 		w.writeU32(1);
@@ -287,7 +288,7 @@ public:
 			    irr::core::vector3df(keys == 0 ? 0.f : 1.f, keys == 0 ? 0.f : 1.f, keys == 0 ? 0.f : 1.f));
 		}
 		w.writeS32(1);
-		w.writeF32(5.f);
+		w.writeF32(lastKeyFrame);
 		for (irr::f32 v : {1.f, 0.f, 0.f, 0.f})
 			w.writeF32(v);
 		w.writeS32(1);
@@ -297,8 +298,8 @@ public:
 		w.endChunk();
 		w.beginChunk(EVCT_SKINNED_ANIMATION_RANGE);
 		w.writeString("walk");
-		w.writeF32(0.f);
-		w.writeF32(10.f);
+		w.writeF32(rangeFirst);
+		w.writeF32(rangeLast);
 		w.writeF32(25.f);
 		w.endChunk();
 		return std::vector<irr::u8>(w.getData(), w.getData() + w.getSize());
@@ -324,6 +325,39 @@ public:
 			for (irr::u32 x = 0; x < width * 3; ++x)
 				bmp[54 + y * rowSize + x] = irr::u8(x * 13 + y * 7 + seed);
 		return bmp;
+	}
+
+	//! A PNG signature and header chunk of the given size and kind, then filler bytes of 0x41
+	//! (with no checksum, so its decoder fails on it).
+	static std::vector<irr::u8> createPngHeader(irr::u32 width, irr::u32 height, irr::u8 bitDepth,
+	                                            irr::u8 colourType, irr::u32 filler)
+	{
+		std::vector<irr::u8> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+		                            0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+		for (irr::u32 value : {width, height})
+			for (irr::u32 shift : {24u, 16u, 8u, 0u})
+				png.push_back(irr::u8(value >> shift));
+		const irr::u8 rest[] = {bitDepth, colourType, 0, 0, 0};
+		png.insert(png.end(), rest, rest + sizeof(rest));
+		png.resize(png.size() + filler, 0x41);
+		return png;
+	}
+
+	//! A grey baseline JPEG of the given size whose image data ends at once: its decoder warns and
+	//! fills in every pixel.
+	static std::vector<irr::u8> createJpegHeader(irr::u16 width, irr::u16 height)
+	{
+		// Start, then a quantisation table of ones.
+		std::vector<irr::u8> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+		jpeg.resize(jpeg.size() + 64, 1);
+		// A frame of one 8-bit component, one scan of it with the standard tables, no data, the end.
+		const irr::u8 frame[] = {0xFF, 0xC0, 0, 11, 8};
+		const irr::u8 size[] = {irr::u8(height >> 8), irr::u8(height), irr::u8(width >> 8), irr::u8(width)};
+		const irr::u8 rest[] = {1, 1, 0x11, 0, 0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 0x3F, 0, 0, 0xFF, 0xD9};
+		jpeg.insert(jpeg.end(), frame, frame + sizeof(frame));
+		jpeg.insert(jpeg.end(), size, size + sizeof(size));
+		jpeg.insert(jpeg.end(), rest, rest + sizeof(rest));
+		return jpeg;
 	}
 
 	//! A mono 8-bit WAV file of a few samples.

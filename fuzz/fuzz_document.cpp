@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes loaded as a document with the null driver, the way the player
-// opens its appended archive, then every scene built, drawn once and reloaded.
+// opens its appended archive, then every scene built, drawn once and reloaded. The clock stands
+// still, so an input does the same in every run.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,12 +11,15 @@
 #include "document/CVindelScene.h"
 #include "engine/CVindelGuardedImageLoader.h"
 #include "engine/CVindelSceneContext.h"
+#include "fuzz/CVindelFixedClockDevice.h"
 #include "nodes/VindelTypeRegistration.h"
 
 using namespace irr;
 
 namespace
 {
+const u32 FIXED_REAL_TIME_MS = 100000;
+
 IrrlichtDevice* getDevice()
 {
 	static IrrlichtDevice* device = []()
@@ -25,10 +29,14 @@ IrrlichtDevice* getDevice()
 		// Every broken chunk logs a line; at this rate the log would be the whole run.
 		parameters.LoggingLevel = ELL_NONE;
 		IrrlichtDevice* created = createDeviceEx(parameters);
-		created->getTimer()->stop();
+		if (!created)
+			return static_cast<IrrlichtDevice*>(nullptr);
 		CVindelGuardedImageLoader::install(created->getVideoDriver(), created->getLogger());
 		registerVindelSystemTypes();
-		return created;
+		// Timers and animations then act the same in every run, so a fixed seed gives one result.
+		IrrlichtDevice* fixed = new CVindelFixedClockDevice(created, FIXED_REAL_TIME_MS);
+		created->drop();
+		return fixed;
 	}();
 	return device;
 }

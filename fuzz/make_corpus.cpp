@@ -324,6 +324,84 @@ bool writeLengthFaults(const std::string& dir)
 	       writeDocument(dir, "bad-mesh-indices", badIndices);
 }
 
+//! An animated mesh node whose mesh has a key beyond what the engine's frame count holds and a
+//! range that spans every float, with a record loop from the lowest to the highest s32.
+bool writeFrameFaults(const std::string& dir)
+{
+	CVindelSerializer w = sceneDocument(
+	    [](CVindelSerializer& w)
+	    {
+		    S::beginNode(w, EVNT_ANIMATED_MESH, 10, "Far");
+		    w.beginChunk(EVCT_NODE_DATA);
+		    w.writeBox(core::aabbox3df(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f));
+		    w.writeBool(false);
+		    w.writeS32(0);
+		    w.writeS32(s32(0x80000000u));
+		    w.writeS32(0x7FFFFFFF);
+		    w.writeF32(0.025f);
+		    w.writeU8(0);
+		    w.writeBool(true);
+		    w.writeS32(0);
+		    w.writeString("#far.mesh");
+		    w.endChunk();
+		    w.endChunk();
+	    });
+	w.beginChunk(EVCT_EMBEDDED_FILES);
+	S::writeEmbeddedFile(w, 4, "#far.mesh", S::createSkinnedMeshRecord(3.e9f, -1.e30f, 1.e30f));
+	w.endChunk();
+	return writeDocument(dir, "frame-count-overflow", w);
+}
+
+//! Textures whose decoder must not be reached, or not be reached with their sizes: a PNG its
+//! decoder fails on under a name that every engine decoder takes, and headers of huge images.
+bool writeImageFaults(const std::string& dir)
+{
+	const u8 signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+	// After the signature, the bytes a Quake texture header would hold: a size, then pixels.
+	std::vector<u8> failingPng(signature, signature + 8);
+	failingPng.resize(40, 0);
+	for (u32 i = 32; i < 40; ++i)
+		failingPng[i] = 0xFF;
+	CVindelSerializer dotName;
+	beginDocument(dotName);
+	dotName.endChunk();
+	dotName.beginChunk(EVCT_EMBEDDED_FILES);
+	S::writeEmbeddedFile(dotName, 1, "#t.", failingPng);
+	dotName.endChunk();
+
+	// A million pixels square, the most the PNG library takes, and a JPEG wider than the bytes of
+	// a row its decoder counts in 16 bits.
+	const std::vector<u8> hugePng = S::createPngHeader(1000000, 1000000, 8, 6, 16);
+	const std::vector<u8> wideJpeg = S::createJpegHeader(30000, 8);
+	CVindelSerializer huge;
+	beginDocument(huge);
+	huge.endChunk();
+	huge.beginChunk(EVCT_EMBEDDED_FILES);
+	S::writeEmbeddedFile(huge, 1, "#huge.png", hugePng);
+	S::writeEmbeddedFile(huge, 1, "#wide.jpg", wideJpeg);
+	huge.endChunk();
+
+	// JPEGs whose bytes end where the engine's decoder reads on: after the frame header, inside a
+	// skipped segment, and inside the coded data.
+	std::vector<u8> frameOnly = S::createJpegHeader(16, 8);
+	frameOnly.resize(84);
+	std::vector<u8> longComment = S::createJpegHeader(16, 8);
+	const u8 comment[] = {0xFF, 0xFE, 0xFE, 0xFE};
+	longComment.insert(longComment.begin() + 2, comment, comment + sizeof(comment));
+	std::vector<u8> cutData = S::createJpegHeader(16, 8);
+	cutData.resize(cutData.size() - 2);
+	CVindelSerializer cut;
+	beginDocument(cut);
+	cut.endChunk();
+	cut.beginChunk(EVCT_EMBEDDED_FILES);
+	S::writeEmbeddedFile(cut, 1, "#frame-only.jpg", frameOnly);
+	S::writeEmbeddedFile(cut, 1, "#comment.jpg", longComment);
+	S::writeEmbeddedFile(cut, 1, "#cut.jpg", cutData);
+	cut.endChunk();
+	return writeDocument(dir, "failing-png-dot-name", dotName) &&
+	       writeDocument(dir, "huge-image-headers", huge) && writeDocument(dir, "jpeg-bytes-end-early", cut);
+}
+
 bool writeNestingFaults(const std::string& dir)
 {
 	CVindelSerializer deepNodes = sceneDocument(
@@ -360,6 +438,7 @@ int main(int argc, char** argv)
 	const std::string seeds = argv[1];
 	const std::string broken = argv[2];
 	const bool written = writeSeeds(seeds) && writeHeaderFaults(broken) && writeFramingFaults(broken) &&
-	                     writeLengthFaults(broken) && writeNestingFaults(broken);
+	                     writeLengthFaults(broken) && writeNestingFaults(broken) &&
+	                     writeFrameFaults(broken) && writeImageFaults(broken);
 	return written ? 0 : 1;
 }

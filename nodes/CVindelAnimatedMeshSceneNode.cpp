@@ -205,9 +205,22 @@ void CVindelAnimatedMeshSceneNode::setCurrentFrame(f32 frame)
 		beginBlend(left);
 }
 
+s32 CVindelAnimatedMeshSceneNode::getLastFrame(const IAnimatedMesh* mesh)
+{
+	const u32 count = mesh ? mesh->getFrameCount() : 0;
+	return count == 0 ? 0 : s32(core::min_(count - 1, u32(MAX_FRAME)));
+}
+
+s32 CVindelAnimatedMeshSceneNode::toWholeFrame(f32 frame)
+{
+	if (!(frame == frame))
+		return 0;
+	return s32(core::clamp(frame, -f32(MAX_FRAME), f32(MAX_FRAME)));
+}
+
 void CVindelAnimatedMeshSceneNode::orderLoop(s32& begin, s32& end) const
 {
-	const s32 last = Mesh ? core::max_(s32(Mesh->getFrameCount()) - 1, 0) : 0;
+	const s32 last = getLastFrame(Mesh);
 	if (begin > end)
 		core::swap(begin, end);
 	begin = core::clamp(begin, 0, last);
@@ -457,7 +470,7 @@ void CVindelAnimatedMeshSceneNode::setMesh(IAnimatedMesh* mesh)
 			Materials.push_back(buffer ? buffer->getMaterial() : video::SMaterial());
 		}
 	}
-	setFrameLoop(0, s32(Mesh->getFrameCount()));
+	setFrameLoop(0, getLastFrame(Mesh));
 	if (getSkinnedMesh() && Mesh->getAnimationSpeed() != 0.f)
 		setAnimationSpeed(Mesh->getAnimationSpeed());
 	// A new mesh does not blend from the pose of the old one.
@@ -621,7 +634,9 @@ u32 CVindelAnimatedMeshSceneNode::getJointCount() const
 
 void CVindelAnimatedMeshSceneNode::setTransitionTime(f32 time)
 {
-	BlendTimeMs = s32(time * 1000.f);
+	// Scripts pass any number; one that is none switches blending off.
+	const f32 ms = time * 1000.f;
+	BlendTimeMs = ms == ms ? s32(core::clamp(ms, -2.e9f, 2.e9f)) : 0;
 	AnimationBlending = BlendTimeMs > 0;
 }
 
@@ -633,8 +648,8 @@ s32 CVindelAnimatedMeshSceneNode::getCurrentAnimationRange() const
 	for (u32 i = 0; ranges && i < ranges->getAnimationRangeCount(); ++i)
 	{
 		const SVindelAnimationRange& range = ranges->getAnimationRange(i);
-		s32 first = s32(range.FirstFrame);
-		s32 last = s32(range.LastFrame);
+		s32 first = toWholeFrame(range.FirstFrame);
+		s32 last = toWholeFrame(range.LastFrame);
 		orderLoop(first, last);
 		if (first == StartFrame && last == EndFrame)
 			return s32(i);
@@ -651,13 +666,13 @@ bool CVindelAnimatedMeshSceneNode::playAnimation(const c8* name)
 		const SVindelAnimationRange& range = ranges->getAnimationRange(u32(index));
 		if (range.FramesPerSecond != 0.f)
 			setAnimationSpeed(range.FramesPerSecond);
-		setFrameLoop(s32(range.FirstFrame), s32(range.LastFrame));
+		setFrameLoop(toWholeFrame(range.FirstFrame), toWholeFrame(range.LastFrame));
 		return true;
 	}
 	const core::stringc choice(name ? name : "");
 	if (choice == ALL_FRAMES_CHOICE)
 	{
-		setFrameLoop(0, Mesh ? s32(Mesh->getFrameCount()) : 0);
+		setFrameLoop(0, getLastFrame(Mesh));
 		if (Mesh && Mesh->getAnimationSpeed() != 0.f)
 			setAnimationSpeed(Mesh->getAnimationSpeed());
 		return true;
@@ -675,10 +690,8 @@ core::stringc CVindelAnimatedMeshSceneNode::getAnimationChoice() const
 	const s32 index = getCurrentAnimationRange();
 	if (index >= 0)
 		return CVindelSkinnedMesh::fromMesh(Mesh)->getAnimationRange(u32(index)).Name;
-	s32 first = 0;
-	s32 last = Mesh ? s32(Mesh->getFrameCount()) : 0;
-	orderLoop(first, last);
-	const bool wholeMesh = Mesh && StartFrame == first && EndFrame == last && StartFrame != EndFrame;
+	const bool wholeMesh =
+	    Mesh && StartFrame == 0 && EndFrame == getLastFrame(Mesh) && StartFrame != EndFrame;
 	return wholeMesh ? ALL_FRAMES_CHOICE : NO_FRAMES_CHOICE;
 }
 

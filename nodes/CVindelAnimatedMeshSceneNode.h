@@ -34,7 +34,10 @@ public:
 	static const irr::c8* const NO_FRAMES_CHOICE;
 	enum
 	{
-		DEFAULT_BLEND_TIME_MS = 250
+		DEFAULT_BLEND_TIME_MS = 250,
+		//! The highest frame a loop reaches. Frames are floats in the engine's keys and in the
+		//! current frame; above 2^24 a float no longer tells neighbouring whole frames apart.
+		MAX_FRAME = 1 << 24
 	};
 
 	CVindelAnimatedMeshSceneNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager,
@@ -131,6 +134,13 @@ public:
 	irr::s32 getCurrentAnimationRange() const;
 	//! Plays a named range of the mesh, ALL_FRAMES_CHOICE or NO_FRAMES_CHOICE; false for other names.
 	bool playAnimation(const irr::c8* name);
+
+	//! The last frame of the mesh's frame range, 0 for none. The engine reports a key frame beyond
+	//! what its count can hold as 0x80000000 frames; such counts end at MAX_FRAME.
+	static irr::s32 getLastFrame(const irr::scene::IAnimatedMesh* mesh);
+	//! A frame of a named range as a whole frame for a loop: truncated, kept within -MAX_FRAME and
+	//! MAX_FRAME, and 0 for a value that is no number.
+	static irr::s32 toWholeFrame(irr::f32 frame);
 
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;

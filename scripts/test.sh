@@ -8,6 +8,7 @@ ORVANE_BUILD_DIR="$build" "$root/scripts/build.sh"
 jobs="$(nproc 2>/dev/null || echo 2)"
 cd "$build"
 "$root/scripts/with-display.sh" ctest --output-on-failure -j "$jobs" --timeout 600
+# The corpus, the broken documents and a fixed-seed fuzz run: the same verdict for the same commit.
 if [ -x "$root/fuzz/run.sh" ]; then
-	"$root/fuzz/run.sh" "${ORVANE_FUZZ_SECONDS:-60}"
+	"$root/fuzz/run.sh"
 fi

@@ -98,9 +98,9 @@ public:
 class CCountingMesh : public scene::IAnimatedMesh
 {
 public:
-	CCountingMesh() { Frame = new scene::SMesh(); }
+	explicit CCountingMesh(u32 frameCount = 10) : FrameCount(frameCount) { Frame = new scene::SMesh(); }
 	~CCountingMesh() override { Frame->drop(); }
-	u32 getFrameCount() const override { return 10; }
+	u32 getFrameCount() const override { return FrameCount; }
 	f32 getAnimationSpeed() const override { return 10.f; }
 	void setAnimationSpeed(f32) override {}
 	scene::IMesh* getMesh(s32, s32, s32, s32) override
@@ -121,6 +121,7 @@ public:
 	void setDirty(scene::E_BUFFER_TYPE) override {}
 
 	scene::SMesh* Frame;
+	u32 FrameCount;
 	u32 Calls = 0;
 };
 
@@ -277,6 +278,58 @@ TEST_F(AnimatedMeshes, SetFrameLoopOrdersTheFramesAndClampsThemToTheMesh)
 		EXPECT_EQ(node->getEndFrame(), c[3]);
 		EXPECT_FLOAT_EQ(node->getFrameNr(), f32(c[2]));
 	}
+}
+
+// Frame counts and range frames come from documents; none of them may overflow the frame loop's
+// arithmetic, and a count beyond what a loop holds plays up to the highest frame.
+TEST_F(AnimatedMeshes, FrameCountsAndRangesBeyondWhatALoopHoldsEndAtItsHighestFrame)
+{
+	const f32 nan = std::nanf("");
+	SAnimatedRecord record;
+	record.Start = std::numeric_limits<s32>::min();
+	record.End = std::numeric_limits<s32>::max();
+	CVindelAnimatedMeshSceneNode* node =
+	    load(record, walkerRecord(3.e9f, {{"Far", -1.e30f, 1.e30f, 0.f}, {"Nan", nan, nan, 0.f}}));
+	ASSERT_NE(node, nullptr);
+	// The engine's count cannot hold the key's frame.
+	ASSERT_EQ(node->getMesh()->getFrameCount(), 0x80000000u);
+	const s32 last = CVindelAnimatedMeshSceneNode::MAX_FRAME;
+	EXPECT_EQ(node->getStartFrame(), 0);
+	EXPECT_EQ(node->getEndFrame(), last);
+	EXPECT_EQ(node->getCurrentAnimationRange(), 0);
+	const struct
+	{
+		const c8* Choice;
+		s32 End;
+	} cases[] = {{"Nan", 0}, {"All", last}, {"None", 0}, {"Far", last}};
+	u32 time = T0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.Choice);
+		ASSERT_TRUE(node->playAnimation(c.Choice));
+		EXPECT_EQ(node->getStartFrame(), 0);
+		EXPECT_EQ(node->getEndFrame(), c.End);
+		node->OnAnimate(time += 987654);
+		node->render();
+		EXPECT_GE(node->getFrameNr(), 0.f);
+		EXPECT_LE(node->getFrameNr(), f32(c.End));
+	}
+
+	for (u32 count : {0x80000000u, 0xFFFFFFFFu})
+	{
+		CCountingMesh* mesh = new CCountingMesh(count);
+		node->setMesh(mesh);
+		EXPECT_EQ(node->getEndFrame(), last) << count;
+		node->setMesh(nullptr);
+		mesh->drop();
+	}
+
+	// Blend times from scripts: none that is no number, and no overflow for a huge one.
+	node->setTransitionTime(nan);
+	EXPECT_FALSE(node->getAnimationBlending());
+	node->setTransitionTime(1.e30f);
+	EXPECT_TRUE(node->getAnimationBlending());
+	EXPECT_EQ(node->getBlendTimeMs(), 2000000000);
 }
 
 TEST_F(AnimatedMeshes, ALoopOfThirtyFramesAtThreeHundredthsOfAFramePerMillisecondRepeatsEverySecond)

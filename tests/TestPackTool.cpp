@@ -4,6 +4,7 @@
 
 #include "document/CVindelNodeFactory.h"
 #include "engine/VindelNodeTypes.h"
+#include "fuzz/CVindelSampleDocuments.h"
 #include "nodes/VindelTypeRegistration.h"
 #include "tests/TestPackSupport.h"
 
@@ -96,6 +97,8 @@ std::vector<SBadDescription> badDescriptions()
 	     "scenes[0].nodes[0].faces: needs all six faces"},
 	    {"not an image", R"({"files": [{"kind": "texture", "file": "notimage.png"}], "scenes": [{}]})",
 	     "files[0]: \"#notimage.png\" is not an image the engine decodes"},
+	    {"corrupt image", R"({"files": [{"kind": "texture", "file": "corrupt.png"}], "scenes": [{}]})",
+	     "files[0]: \"#corrupt.png\" is not an image the engine decodes"},
 	    {"undecoded image format",
 	     R"({"files": [{"kind": "texture", "file": "picture.pcx"}], "scenes": [{}]})",
 	     "files[0]: \"#picture.pcx\" is in an image format the player does not decode"},
@@ -167,6 +170,9 @@ protected:
 		Work.writePng("red.png", 4, 4, video::SColor(255, 255, 0, 0));
 		Work.writeWav("beep.wav");
 		Work.write("notimage.png", "this is text, not an image");
+		// A PNG header its decoder fails on: the player would show a grey stand-in.
+		const std::vector<u8> corrupt = CVindelSampleDocuments::createPngHeader(2, 2, 8, 6, 60);
+		Work.write("corrupt.png", std::string(corrupt.begin(), corrupt.end()));
 		Work.write("picture.pcx", std::string("\x0A\x05\x01\x08", 4) + std::string(124, '\0'));
 		Work.write("zero.js", std::string("print(1);\0print(2);", 19));
 		Work.write("hero.b3d", readFileText(DEMO_CHARACTER));

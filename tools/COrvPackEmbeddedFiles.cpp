@@ -45,10 +45,9 @@ std::string checkImage(io::IReadFile* file)
 	const c8* reason = nullptr;
 	if (format == CVindelGuardedImageLoader::EF_UNCHECKED)
 		return "is in an image format the player does not decode; use PNG, JPEG, BMP or TGA";
-	if (format == CVindelGuardedImageLoader::EF_BMP)
-		reason = CVindelGuardedImageLoader::checkBmp(file);
-	else if (format == CVindelGuardedImageLoader::EF_TGA)
-		reason = CVindelGuardedImageLoader::checkTga(file);
+	if (format == CVindelGuardedImageLoader::EF_OTHER)
+		return "is not an image the engine decodes";
+	reason = CVindelGuardedImageLoader::checkImage(file, format);
 	file->seek(0);
 	return reason ? std::string("is a broken image: ") + reason : std::string();
 }
@@ -143,8 +142,13 @@ video::ITexture* COrvPackEmbeddedFiles::loadTexture(const std::string& name, con
 		Reader.getReporter().fail(path, quoteName(name) + " " + problem);
 	else
 	{
+		// Decoded as the player's guard decodes it, without its grey stand-in for a failure.
 		Reader.getReporter().clearEngineLog();
-		texture = driver->getTexture(file);
+		const c8* reason = nullptr;
+		video::IImage* image = CVindelGuardedImageLoader::createImage(driver, file, reason);
+		texture = image ? driver->addTexture(name.c_str(), image) : nullptr;
+		if (image)
+			image->drop();
 		if (!texture)
 			Reader.getReporter().failWithEngineReason(path, quoteName(name) +
 			                                                    " is not an image the engine decodes");
