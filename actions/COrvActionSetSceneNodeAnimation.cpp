@@ -1,3 +1,4 @@
+#include "nodes/CVindelAnimatedMeshSceneNode.h"
 #include "actions/COrvActionSetSceneNodeAnimation.h"
 
 #include <IAnimatedMesh.h>
@@ -70,7 +71,8 @@ bool COrvActionSetSceneNodeAnimation::playNamedRange(scene::IAnimatedMeshSceneNo
 	if (index < 0)
 		return false;
 	const SVindelAnimationRange& range = mesh->getAnimationRange(u32(index));
-	node->setFrameLoop(s32(range.FirstFrame), s32(range.LastFrame));
+	node->setFrameLoop(CVindelAnimatedMeshSceneNode::toWholeFrame(range.FirstFrame),
+	                   CVindelAnimatedMeshSceneNode::toWholeFrame(range.LastFrame));
 	if (range.FramesPerSecond != 0.f)
 		node->setAnimationSpeed(range.FramesPerSecond);
 	node->setLoopMode(Loop);
@@ -80,7 +82,8 @@ bool COrvActionSetSceneNodeAnimation::playNamedRange(scene::IAnimatedMeshSceneNo
 void COrvActionSetSceneNodeAnimation::playWholeRange(scene::IAnimatedMeshSceneNode* node) const
 {
 	scene::IAnimatedMesh* mesh = node->getMesh();
-	node->setFrameLoop(0, s32(mesh->getFrameCount()));
+	node->setFrameLoop(0,
+	                   s32(core::min_(mesh->getFrameCount(), u32(CVindelAnimatedMeshSceneNode::MAX_FRAME))));
 	if (mesh->getAnimationSpeed() != 0.f)
 		node->setAnimationSpeed(mesh->getAnimationSpeed());
 	node->setLoopMode(Loop);

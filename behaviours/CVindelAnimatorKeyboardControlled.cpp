@@ -1,3 +1,4 @@
+#include "nodes/CVindelAnimatedMeshSceneNode.h"
 #include "behaviours/CVindelAnimatorKeyboardControlled.h"
 
 #include <IAnimatedMeshSceneNode.h>
@@ -280,8 +281,8 @@ void CVindelAnimatorKeyboardControlled::play(scene::ISceneNode* node, EAnimation
 		return;
 	}
 	const f32 speed = reversed ? -range->FramesPerSecond : range->FramesPerSecond;
-	const s32 first = s32(range->FirstFrame);
-	const s32 last = s32(range->LastFrame);
+	const s32 first = CVindelAnimatedMeshSceneNode::toWholeFrame(range->FirstFrame);
+	const s32 last = CVindelAnimatedMeshSceneNode::toWholeFrame(range->LastFrame);
 	if (animated->getStartFrame() == first && animated->getEndFrame() == last &&
 	    std::fabs(animated->getAnimationSpeed() - speed) <= EPSILON)
 		return;
@@ -296,8 +297,9 @@ bool CVindelAnimatorKeyboardControlled::isPlaying(scene::ISceneNode* node, EAnim
 {
 	scene::IAnimatedMeshSceneNode* animated = getSkinnedNode(node);
 	const SVindelAnimationRange* range = animated ? findRange(animated, AnimationNames[kind]) : nullptr;
-	return range && animated->getStartFrame() == s32(range->FirstFrame) &&
-	       animated->getEndFrame() == s32(range->LastFrame);
+	return range &&
+	       animated->getStartFrame() == CVindelAnimatedMeshSceneNode::toWholeFrame(range->FirstFrame) &&
+	       animated->getEndFrame() == CVindelAnimatedMeshSceneNode::toWholeFrame(range->LastFrame);
 }
 
 scene::ISceneNodeAnimator* CVindelAnimatorKeyboardControlled::createClone(scene::ISceneNode* node,

@@ -1,3 +1,4 @@
+#include "nodes/CVindelAnimatedMeshSceneNode.h"
 #include "scripting/ScriptFunctions.h"
 
 #include <irrlicht.h>
@@ -277,7 +278,8 @@ bool playNamedRange(scene::IAnimatedMeshSceneNode* node, const core::stringc& na
 	if (index < 0)
 		return false;
 	const SVindelAnimationRange& range = mesh->getAnimationRange(u32(index));
-	node->setFrameLoop(s32(range.FirstFrame), s32(range.LastFrame));
+	node->setFrameLoop(CVindelAnimatedMeshSceneNode::toWholeFrame(range.FirstFrame),
+	                   CVindelAnimatedMeshSceneNode::toWholeFrame(range.LastFrame));
 	if (range.FramesPerSecond != 0.f)
 		node->setAnimationSpeed(range.FramesPerSecond);
 	return true;
@@ -295,7 +297,8 @@ void orvSetSceneNodeAnimation(IScriptEngine* engine)
 		return;
 	if (name.equals_ignore_case(ALL_ANIMATIONS))
 	{
-		node->setFrameLoop(0, s32(mesh->getFrameCount()));
+		node->setFrameLoop(
+		    0, s32(core::min_(mesh->getFrameCount(), u32(CVindelAnimatedMeshSceneNode::MAX_FRAME))));
 		if (mesh->getAnimationSpeed() != 0.f)
 			node->setAnimationSpeed(mesh->getAnimationSpeed());
 	}

@@ -147,6 +147,12 @@ protected:
 		idle.FirstFrame = 30.f;
 		idle.LastFrame = 35.f;
 		mesh->addAnimationRange(idle);
+		// Frames a document may hold that no whole frame number can.
+		SVindelAnimationRange broken;
+		broken.Name = "Broken";
+		broken.FirstFrame = std::nanf("");
+		broken.LastFrame = 1e30f;
+		mesh->addAnimationRange(broken);
 		mesh->finalize();
 		CVindelAnimatedMeshSceneNode* node =
 		    new CVindelAnimatedMeshSceneNode(Smgr->getRootSceneNode(), Smgr, id);
@@ -503,6 +509,11 @@ TEST_F(SceneActions, AnimationsPlayNamedRangesAllFramesOrNone)
 	EXPECT_EQ(node->getStartFrame(), 0);
 	EXPECT_EQ(node->getEndFrame(), lastFrame);
 	EXPECT_TRUE(node->getLoopMode());
+
+	// A range of frames that are no whole numbers plays from the first frame to the last.
+	playAnimation("Broken", true, 30);
+	EXPECT_EQ(node->getStartFrame(), 0);
+	EXPECT_EQ(node->getEndFrame(), lastFrame);
 
 	playAnimation("NONE", false, 30);
 	EXPECT_EQ(node->getStartFrame(), 0);
