@@ -16,6 +16,7 @@
 #include "actions/IOrvActionHandler.h"
 #include "actions/IOrvDamageSupport.h"
 #include "actions/OrvActionAttributes.h"
+#include "behaviours/CVindelActorIndex.h"
 #include "behaviours/VindelControllerSupport.h"
 #include "engine/CVindelSceneContext.h"
 #include "engine/CVindelSkinnedMesh.h"
@@ -134,8 +135,8 @@ scene::ISceneNodeAnimator* CVindelAnimatorGameAI::create(scene::ISceneManager* s
 CVindelAnimatorGameAI::CVindelAnimatorGameAI(scene::ISceneManager* sceneManager)
     : CVindelBehaviour(sceneManager), Mode(EM_RANDOMLY_PATROL), MovementSpeed(50.f), ActivationRadius(200.f),
       CanFly(false), Health(100), Tags("anyactor"), AttacksTags("anyactor"), PatrolRadius(150.f),
-      PatrolWaitTimeMs(4000), PathToFollow(-1), TurnTime(500), World(nullptr), Node(nullptr), LastTime(0),
-      State(ES_IDLE), HasNextSearchTime(false), NextSearchTime(0), HasLastPatrolTime(false),
+      PatrolWaitTimeMs(4000), PathToFollow(-1), TurnTime(500), World(nullptr), Index(nullptr), Node(nullptr),
+      LastTime(0), State(ES_IDLE), HasNextSearchTime(false), NextSearchTime(0), HasLastPatrolTime(false),
       LastPatrolTime(0), StateStartTime(0), Elapsed(0), Duration(0), AttackFired(false), Activated(false),
       Aiming(false), AttackedNode(nullptr), PathPointIndex(0), StuckCounter(0)
 {
@@ -149,6 +150,8 @@ CVindelAnimatorGameAI::~CVindelAnimatorGameAI()
 		setActionList(list, nullptr);
 	if (World)
 		World->drop();
+	if (Index)
+		Index->drop();
 }
 
 u32 CVindelAnimatorGameAI::getVirtualTime() const
@@ -183,7 +186,14 @@ void CVindelAnimatorGameAI::animateNode(scene::ISceneNode* node, u32 timeMs)
 {
 	if (node != Node)
 		learnNode(node, timeMs);
-	if (!node || !isPlayerScene())
+	if (!node)
+		return;
+	// Every character's moves are noted, the player's and the dead's too: others search for them.
+	if (!Index)
+		Index = CVindelActorIndex::grabFor(SceneManager);
+	if (Index)
+		Index->noteAnimated(node);
+	if (!isPlayerScene())
 		return;
 	const u32 dt = core::min_(timeMs - LastTime, MAX_STEP_MS);
 	LastTime = timeMs;
@@ -297,9 +307,20 @@ scene::ISceneNode* CVindelAnimatorGameAI::searchEnemy(scene::ISceneNode* node, u
 	return enemy;
 }
 
-scene::ISceneNode* CVindelAnimatorGameAI::findEnemy(scene::ISceneNode* node) const
+scene::ISceneNode* CVindelAnimatorGameAI::findEnemy(scene::ISceneNode* node)
 {
-	if (!node || !SceneManager || ActivationRadius <= 0.f || AttacksTags.empty())
+	if (!node || !SceneManager || !(ActivationRadius > 0.f) || AttacksTags.empty())
+		return nullptr;
+	if (!Index)
+		Index = CVindelActorIndex::grabFor(SceneManager);
+	if (Index && CVindelSceneContext::get(SceneManager))
+		return Index->findNearest(this, node, ActivationRadius, AttacksTags);
+	return findEnemyByWalk(node);
+}
+
+scene::ISceneNode* CVindelAnimatorGameAI::findEnemyByWalk(scene::ISceneNode* node) const
+{
+	if (!node || !SceneManager || !(ActivationRadius > 0.f) || AttacksTags.empty())
 		return nullptr;
 	const core::vector3df position = node->getAbsolutePosition();
 	f32 best = ActivationRadius;

@@ -27,6 +27,8 @@ class ICursorControl;
 //!
 //! A dead actor stays dead until its scene is reloaded: later health values are stored, but it is
 //! never hit again, never acts, and its die list has run once.
+class CVindelActorIndex;
+
 class CVindelAnimatorGameAI : public CVindelBehaviour,
                               public IVindelWorldReceiver,
                               public IVindelGameCharacterSupport,
@@ -124,8 +126,12 @@ public:
 	//! The weapon range of the first shoot action of the attack list; 1000 without one.
 	irr::f32 getAttackRange();
 	//! Borrowed; the nearest living actor within the activation radius whose tags hold the ones
-	//! this actor attacks, or none. Not throttled.
-	irr::scene::ISceneNode* findEnemy(irr::scene::ISceneNode* node) const;
+	//! this actor attacks, or none. Not throttled. Asks the scene's actor index when the scene has
+	//! a context, which answers as findEnemyByWalk does.
+	irr::scene::ISceneNode* findEnemy(irr::scene::ISceneNode* node);
+	//! The same search by a walk over the whole scene, depth first from the root, skipping
+	//! invisible subtrees.
+	irr::scene::ISceneNode* findEnemyByWalk(irr::scene::ISceneNode* node) const;
 
 	irr::s32 getMode() const { return Mode; }
 	void setMode(irr::s32 mode) { Mode = mode; }
@@ -196,6 +202,8 @@ private:
 	irr::core::stringc AnimationNames[EAK_COUNT];
 	IOrvActionHandler* Lists[EL_COUNT];
 	irr::scene::ITriangleSelector* World;
+	//! The scene's actor index, held from the first frame on; none without a scene manager.
+	CVindelActorIndex* Index;
 
 	//! Compared and used only while it is this behaviour's node; never owned.
 	irr::scene::ISceneNode* Node;

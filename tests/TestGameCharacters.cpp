@@ -4,6 +4,7 @@
 // clones and deletions.
 #include "tests/WalkingTestSupport.h"
 
+#include "actions/COrvActionCloneSceneNode.h"
 #include "actions/COrvActionShoot.h"
 #include "behaviours/CVindelAnimatorCollisionResponse.h"
 #include "behaviours/CVindelAnimatorFlyStraight.h"
@@ -722,4 +723,156 @@ TEST_F(GameCharacters, AnActorForgetsADeletedEnemyAndARestartTakesANewPatrolCent
 	hunter->restart();
 	frames(1);
 	EXPECT_EQ(hunter->getPatrolCentre(), core::vector3df(40.f, 5.f, 0.f));
+}
+
+namespace
+{
+//! Asks its node's character for an enemy both ways, in the middle of the frame's walk, and counts
+//! the answers that differ.
+class CSearchProbe : public CVindelBehaviour
+{
+public:
+	CSearchProbe(AI* actor, u32* searches, u32* differences)
+	    : CVindelBehaviour(nullptr), Actor(actor), Searches(searches), Differences(differences)
+	{
+	}
+	void animateNode(scene::ISceneNode* node, u32) override
+	{
+		++*Searches;
+		if (Actor->findEnemy(node) != Actor->findEnemyByWalk(node))
+			++*Differences;
+	}
+	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override
+	{
+		return nullptr;
+	}
+	void writeRecord(CVindelSerializer*) override {}
+	void readRecord(CVindelDeserializer*) override {}
+	AI* Actor;
+	u32* Searches;
+	u32* Differences;
+};
+
+//! Runs its list for its node in every seventh frame.
+class CListRunner : public CVindelBehaviour
+{
+public:
+	explicit CListRunner(IOrvActionHandler* list) : CVindelBehaviour(nullptr), List(list) { List->grab(); }
+	~CListRunner() override { List->drop(); }
+	void animateNode(scene::ISceneNode* node, u32) override
+	{
+		if (++Frames % 7 == 0)
+			List->execute(node, node->getSceneManager());
+	}
+	u32 Frames = 0;
+	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override
+	{
+		return nullptr;
+	}
+	void writeRecord(CVindelSerializer*) override {}
+	void readRecord(CVindelDeserializer*) override {}
+	IOrvActionHandler* List;
+};
+
+//! Moves its node on a circle, so that the characters below it move with it.
+class CCircler : public CVindelBehaviour
+{
+public:
+	CCircler(f32 radius, f32 speed) : CVindelBehaviour(nullptr), Radius(radius), Speed(speed) {}
+	void animateNode(scene::ISceneNode* node, u32 timeMs) override
+	{
+		const f32 a = Speed * f32(timeMs);
+		node->setPosition(core::vector3df(Radius * std::cos(a), 0.f, Radius * std::sin(a)));
+	}
+	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override
+	{
+		return nullptr;
+	}
+	void writeRecord(CVindelSerializer*) override {}
+	void readRecord(CVindelDeserializer*) override {}
+	f32 Radius;
+	f32 Speed;
+};
+} // namespace
+
+TEST_F(GameCharacters, TheActorIndexAnswersAsTheWalkOverTheSceneWhileEverythingMoves)
+{
+	// Characters walking, patrolling and carried by circling parents, some hidden, some dead, some
+	// on the same spot, of various radii and tags; one hides and shows another through actions.
+	u32 searches = 0, differences = 0;
+	u32 seed = 12345;
+	auto random = [&seed](u32 range)
+	{
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 8) % range;
+	};
+	std::vector<scene::ISceneNode*> parents;
+	for (int i = 0; i < 6; ++i)
+	{
+		scene::ISceneNode* parent = addNode(-1, core::vector3df(f32(random(400)) - 200.f, 0.f, 0.f));
+		CCircler* circler = new CCircler(f32(50 + random(100)), 0.004f * f32(1 + random(5)));
+		parent->addAnimator(circler);
+		circler->drop();
+		parents.push_back(parent);
+	}
+	std::vector<AI*> actors;
+	const c8* const tags[] = {"red", "blue", "red blue", "green"};
+	for (int i = 0; i < 120; ++i)
+	{
+		const core::vector3df at(f32(random(300)) - 150.f, f32(random(20)), f32(random(300)) - 150.f);
+		scene::ISceneNode* node =
+		    addBox(i % 10 == 9 ? actors.back() ? nodeOf(actors.back())->getPosition() : at : at,
+		           core::vector3df(4.f, 4.f, 4.f), false);
+		if (i % 5 == 0)
+			node->setParent(parents[random(u32(parents.size()))]);
+		AI* actor = attach(node, s32(1 + random(3)), tags[random(4)], tags[random(4)]);
+		// Small cells and fast moves: characters change cells within a frame.
+		actor->setActivationRadius(f32(20 + random(60)));
+		actor->setMovementSpeed(f32(300 + random(1500)));
+		actor->setPatrolWaitTime(s32(random(500)));
+		if (i % 17 == 3)
+			node->setVisible(false);
+		if (i % 13 == 5)
+			actor->takeDamage(1000, node);
+		CSearchProbe* probe = new CSearchProbe(actor, &searches, &differences);
+		insertAnimator(node, probe, 0);
+		probe->drop();
+		actors.push_back(actor);
+	}
+	// Now and then an action list half way through the walk clones a character, which the searches
+	// after it find at once, and hides or shows the first character.
+	COrvActionHandler* toggle = new COrvActionHandler(nullptr, nullptr);
+	nodeOf(actors[30])->setID(500);
+	COrvActionCloneSceneNode* cloning = new COrvActionCloneSceneNode();
+	cloning->Target.SceneNodeId = 500;
+	COrvActionHandler* placeCopy = new COrvActionHandler(nullptr, nullptr);
+	CRecordingAction* place = new CRecordingAction(99, nullptr, "place");
+	place->OnRun = [place, &random]()
+	{
+		scene::ISceneNode* copy = place->LastCurrentNode;
+		copy->setPosition(core::vector3df(f32(random(300)) - 150.f, 0.f, f32(random(300)) - 150.f));
+		copy->updateAbsolutePosition();
+	};
+	placeCopy->addAction(place);
+	place->drop();
+	cloning->setCloneActions(placeCopy);
+	placeCopy->drop();
+	toggle->addAction(cloning);
+	cloning->drop();
+	CRecordingAction* flip = new CRecordingAction(99, nullptr, "flip");
+	scene::ISceneNode* flipped = nodeOf(actors[0]);
+	flip->OnRun = [flipped]() { flipped->setVisible(!flipped->isVisible()); };
+	toggle->addAction(flip);
+	flip->drop();
+	CListRunner* runner = new CListRunner(toggle);
+	nodeOf(actors[60])->addAnimator(runner);
+	runner->drop();
+	toggle->drop();
+	frames(150);
+	EXPECT_GT(searches, 150u * 100u);
+	EXPECT_EQ(differences, 0u);
+	u32 attacking = 0;
+	for (AI* actor : actors)
+		attacking += actor->getState() != AI::ES_IDLE ? 1 : 0;
+	EXPECT_GT(attacking, 10u) << "the scene is busy";
 }
