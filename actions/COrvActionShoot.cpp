@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "actions/IOrvActionHandler.h"
 #include "actions/IVindelGameCharacterSupport.h"
@@ -269,6 +270,17 @@ void COrvActionShoot::fireBullet(scene::ISceneManager* sceneManager, const SShot
 	scene::ISceneNode* bullet = source->clone(sceneManager->getRootSceneNode(), sceneManager);
 	if (!bullet)
 		return;
+	// The engine's copy shares the source's selectors; the bullet's deletion would take the source's
+	// geometry out of the world with them. Bullets collide with nothing.
+	std::vector<scene::ISceneNode*> pending(1, bullet);
+	while (!pending.empty())
+	{
+		scene::ISceneNode* node = pending.back();
+		pending.pop_back();
+		node->setTriangleSelector(nullptr);
+		for (scene::ISceneNode* child : node->getChildren())
+			pending.push_back(child);
+	}
 	bullet->setPosition(shot.Line.start);
 	bullet->updateAbsolutePosition();
 	bullet->setVisible(true);

@@ -485,8 +485,12 @@ TEST_F(GameCharacters, ABulletCloneFliesHitsPublishesTheImpactAndIsDeleted)
 	// Its box, widened by the bullet's, spans 84.5 to 95.5: the frames put the bullet at 80 and 96.
 	AI* target = addActor(core::vector3df(0.f, 5.f, 90.f), AI::EM_PLAYER, "anyactor", "", 21);
 	setList(target, AI::EL_HIT, "hit");
+	// A collidable bullet: its copies must leave its geometry in the world when they go.
 	scene::ISceneNode* bullet =
-	    addBox(core::vector3df(500.f, 0.f, 0.f), core::vector3df(1.f, 1.f, 1.f), false);
+	    addBox(core::vector3df(500.f, 0.f, 0.f), core::vector3df(1.f, 1.f, 1.f), true);
+	bullet->setTriangleSelector(World->getSelector(World->getSelectorCount() - 1));
+	Context->setWorldSelector(World);
+	const u32 worldParts = World->getSelectorCount();
 	bullet->setID(30);
 	bullet->setName("round");
 	bullet->setVisible(false);
@@ -522,6 +526,7 @@ TEST_F(GameCharacters, ABulletCloneFliesHitsPublishesTheImpactAndIsDeleted)
 	clone->drop();
 	EXPECT_EQ(target->getHealth(), 60) << "one hit only";
 	EXPECT_EQ(Smgr->getRootSceneNode()->getChildren().size(), before);
+	EXPECT_EQ(World->getSelectorCount(), worldParts);
 
 	// Without the bullet node nothing is fired.
 	COrvActionShoot* missing = createShot(40, 1000.f);
