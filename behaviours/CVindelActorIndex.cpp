@@ -36,7 +36,7 @@ CVindelAnimatorGameAI* getActor(scene::ISceneNode* node)
 
 s64 makeCell(s64 x, s64 z)
 {
-	return (x << 32) ^ (z & 0xffffffffLL);
+	return s64((u64(x) << 32) ^ (u64(z) & 0xffffffffULL));
 }
 } // namespace
 

@@ -80,6 +80,13 @@ scene::IAnimatedMeshSceneNode* getSkinnedNode(scene::ISceneNode* node)
 	return animated;
 }
 
+//! A range's frame as a whole frame; out of reach or not finite ones are held at the ends.
+s32 toFrame(f32 frame)
+{
+	const f32 limit = 16777216.f;
+	return std::isfinite(frame) ? s32(core::clamp(frame, -limit, limit)) : 0;
+}
+
 CVindelAnimatorGameAI* getActor(scene::ISceneNode* node)
 {
 	return dynamic_cast<CVindelAnimatorGameAI*>(getAnimatorOfType(node, EVBT_GAME_AI));
@@ -486,7 +493,7 @@ u32 CVindelAnimatorGameAI::play(scene::ISceneNode* node, EAnimationKind kind) co
 		return 0;
 	}
 	const SVindelAnimationRange& range = mesh->getAnimationRange(u32(index));
-	animated->setFrameLoop(s32(range.FirstFrame), s32(range.LastFrame));
+	animated->setFrameLoop(toFrame(range.FirstFrame), toFrame(range.LastFrame));
 	if (range.FramesPerSecond != 0.f)
 		animated->setAnimationSpeed(range.FramesPerSecond);
 	animated->setLoopMode(kind == EAK_STAND || kind == EAK_WALK);
