@@ -48,8 +48,11 @@ IOrvActionHandler* COrvActionHandler::createClone()
 	return clone;
 }
 
+u32 COrvActionHandler::RunCount = 0;
+
 void COrvActionHandler::execute(scene::ISceneNode* currentNode, scene::ISceneManager* sceneManager)
 {
+	++RunCount;
 	// An action may remove itself, delete the node or drop the behaviour that owns this list:
 	// everything in use stays alive until the pass is over.
 	grab();

@@ -19,6 +19,10 @@ public:
 	COrvActionHandler(IOrvSoundEngine* soundEngine, irr::IrrlichtDevice* device);
 	~COrvActionHandler() override;
 
+	//! Lists run so far in the process: what is cached about a scene may be stale once it changes,
+	//! as actions move, show, clone and delete nodes.
+	static irr::u32 getRunCount() { return RunCount; }
+
 	//! The clone shares the sound engine and has no device.
 	IOrvActionHandler* createClone() override;
 	//! Runs every action in order; the count is read again before each step, so an action
@@ -42,6 +46,7 @@ public:
 	irr::IrrlichtDevice* getDevice() const { return Device; }
 
 private:
+	static irr::u32 RunCount;
 	void setSoundEngine(IOrvSoundEngine* soundEngine);
 
 	irr::core::array<IOrvAction*> Actions;

@@ -2,13 +2,15 @@
 #define I_VINDEL_GAME_CHARACTER_SUPPORT_H_INCLUDED
 
 #include <irrTypes.h>
+#include <vector3d.h>
 
 namespace irr
 {
 namespace scene
 {
 class ISceneNode;
-}
+class ITriangleSelector;
+} // namespace scene
 } // namespace irr
 
 //! The game character behaviour implements this: what the "health" and "movementspeed" node
@@ -23,6 +25,17 @@ public:
 	virtual void takeDamage(irr::s32 amount, irr::scene::ISceneNode* node) = 0;
 	virtual irr::f32 getMovementSpeed() const = 0;
 	virtual void setMovementSpeed(irr::f32 speed) = 0;
+	//! False once the character can no longer be hit: shots and other characters pass it by.
+	virtual bool isAlive() const { return getHealth() > 0; }
+	//! True only while the character's attack reactions run: a shot from it follows its shot line.
+	virtual bool isAiming() const { return false; }
+	//! The line from the character to what it attacks, as recorded when it chose to attack.
+	virtual void getShotLine(irr::core::vector3df& start, irr::core::vector3df& end) const
+	{
+		start = end = irr::core::vector3df(0.f, 0.f, 0.f);
+	}
+	//! Borrowed; the geometry that stops the character's sight and shots, may be none.
+	virtual irr::scene::ITriangleSelector* getWorld() const { return nullptr; }
 };
 
 #endif

@@ -17,6 +17,7 @@
 #include "actions/COrvActionSetCameraTarget.h"
 #include "actions/COrvActionSetOverlayText.h"
 #include "actions/COrvActionSetSceneNodeAnimation.h"
+#include "actions/COrvActionShoot.h"
 #include "actions/COrvActionSwitchToScene.h"
 #include "actions/COrvActionSetOrChangeAVariable.h"
 #include "actions/COrvActionStoreLoadVariable.h"
@@ -60,6 +61,7 @@ const SActionEntry ACTION_TABLE[] = {
     {EOAT_IF, &createAction<COrvActionIf>},
     {EOAT_EXECUTE_JAVASCRIPT, &createAction<COrvActionExecuteJavaScript>},
     {EOAT_EXTENSION_SCRIPT, &createAction<COrvActionExtensionScript>},
+    {EOAT_SHOOT, &createAction<COrvActionShoot>},
 };
 
 bool Registered = false;

@@ -12,6 +12,7 @@
 #include "engine/VindelBehaviourTypes.h"
 #include "engine/VindelNodeOperations.h"
 #include "engine/VindelNodeTypes.h"
+#include "engine/VindelWorldQueries.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
 
@@ -51,7 +52,7 @@ CVindelAnimatorFlyStraight::CVindelAnimatorFlyStraight(const core::vector3df& st
     : CVindelBehaviour(sceneManager), Start(start), End(end), TimeForWay(timeForWay), Loop(loop),
       StartTime(startTime), RemoveWhenDone(removeWhenDone), MoveTarget(moveTarget), DeleteNodeWhenDone(true),
       Length(0.f), Speed(0.f), BulletMode(false), Shooter(nullptr), Damage(0), ImpactActions(nullptr),
-      ImpactTimeLimit(0)
+      ImpactTimeLimit(0), HasFlown(false)
 {
 	recalculateWay();
 }
@@ -137,15 +138,26 @@ void CVindelAnimatorFlyStraight::arrive(scene::ISceneNode* node, u32 elapsedMs)
 	drop();
 }
 
-bool CVindelAnimatorFlyStraight::hitsCharacter(scene::ISceneNode* node) const
+bool CVindelAnimatorFlyStraight::hitsCharacter(scene::ISceneNode* node)
 {
 	scene::ISceneManager* sceneManager = node->getSceneManager();
 	if (!sceneManager)
 		return false;
 	node->updateAbsolutePosition();
 	const core::aabbox3df box = node->getTransformedBoundingBox();
+	// The whole way flown since the last frame is tested: a fast bullet moves further in a frame
+	// than a character is wide.
+	const core::vector3df centre = box.getCenter();
+	const core::vector3df half = box.getExtent() * 0.5f;
+	const core::vector3df offset = centre - node->getAbsolutePosition();
+	const core::line3df flown(HasFlown ? LastFlownCentre : Start + offset, centre);
+	LastFlownCentre = centre;
+	HasFlown = true;
 	core::array<scene::ISceneNode*> characters;
 	collectCharacters(sceneManager->getRootSceneNode(), characters);
+	IVindelGameCharacterSupport* hit = nullptr;
+	scene::ISceneNode* hitNode = nullptr;
+	f32 hitFraction = 2.f;
 	for (u32 i = 0; i < characters.size(); ++i)
 	{
 		// A bullet cloned from a character must not hit itself.
@@ -153,15 +165,29 @@ bool CVindelAnimatorFlyStraight::hitsCharacter(scene::ISceneNode* node) const
 			continue;
 		IVindelGameCharacterSupport* character =
 		    dynamic_cast<IVindelGameCharacterSupport*>(getAnimatorOfType(characters[i], EVBT_GAME_AI));
-		if (!character || character->getHealth() <= 0)
+		if (!character || !character->isAlive())
 			continue;
-		if (characters[i]->getTransformedBoundingBox().intersectsWithBox(box))
+		core::aabbox3df reach = characters[i]->getTransformedBoundingBox();
+		reach.MinEdge -= half;
+		reach.MaxEdge += half;
+		f32 fraction = 0.f;
+		if (getLineBoxEntry(flown, reach, fraction) && fraction < hitFraction)
 		{
-			character->takeDamage(Damage, characters[i]);
-			return true;
+			hit = character;
+			hitNode = characters[i];
+			hitFraction = fraction;
 		}
 	}
-	return false;
+	if (!hit)
+		return false;
+	// The bullet rests where it met the character, which is the point of impact.
+	const core::vector3df impact = flown.start + flown.getVector() * hitFraction - offset;
+	node->setPosition(node->getParent() ? impact - node->getParent()->getAbsolutePosition() : impact);
+	node->updateAbsolutePosition();
+	hitNode->grab();
+	hit->takeDamage(Damage, hitNode);
+	hitNode->drop();
+	return true;
 }
 
 void CVindelAnimatorFlyStraight::collectCharacters(scene::ISceneNode* node,

@@ -91,7 +91,7 @@ private:
 	irr::core::vector3df getPointAt(irr::u32 elapsedMs, bool& finished) const;
 	void placeNode(irr::scene::ISceneNode* node, const irr::core::vector3df& point) const;
 	//! Damages the first living game character other than the shooter whose box meets the node's.
-	bool hitsCharacter(irr::scene::ISceneNode* node) const;
+	bool hitsCharacter(irr::scene::ISceneNode* node);
 	void collectCharacters(irr::scene::ISceneNode* node,
 	                       irr::core::array<irr::scene::ISceneNode*>& found) const;
 	void arrive(irr::scene::ISceneNode* node, irr::u32 elapsedMs);
@@ -115,6 +115,9 @@ private:
 	irr::s32 Damage;
 	IOrvActionHandler* ImpactActions;
 	irr::s32 ImpactTimeLimit;
+	//! The bullet's box centre in the last frame, where the way tested next starts.
+	bool HasFlown;
+	irr::core::vector3df LastFlownCentre;
 };
 
 #endif

@@ -183,6 +183,7 @@ void CVindelSceneContext::drawAll()
 	scene::ISceneManager* manager = SceneManager;
 	manager->grab();
 	beginDispatch();
+	++DrawCount;
 	video::IVideoDriver* driver = manager->getVideoDriver();
 	if (driver && SceneStartTime == 0)
 		SceneStartTime = now();

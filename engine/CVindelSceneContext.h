@@ -94,6 +94,8 @@ public:
 
 	//! Virtual time at the start of the scene's first drawing pass with a video driver; 0 before it.
 	irr::u32 getSceneStartTime() const { return SceneStartTime; }
+	//! Drawing passes begun so far: what is cached for one pass is stale once this changes.
+	irr::u32 getDrawCount() const { return DrawCount; }
 
 	//! Appends a behaviour to the event receivers (grabbed); one already there or null is ignored.
 	void registerEventAnimator(irr::scene::ISceneNodeAnimator* animator);
@@ -178,6 +180,7 @@ private:
 	irr::u32 EventAnimatorRemovals = 0;
 	//! Drawing passes and event walks in progress; a detach asked for meanwhile waits for them.
 	irr::u32 DispatchDepth = 0;
+	irr::u32 DrawCount = 0;
 	bool DetachRequested = false;
 	struct SParentChange
 	{

@@ -10,6 +10,7 @@ void registerVindelPathNodeTypes();
 void registerVindelMovementBehaviourTypes();
 void registerVindelControllerBehaviourTypes();
 void registerVindelPhysicsBehaviourTypes();
+void registerVindelGameBehaviourTypes();
 
 namespace
 {
@@ -28,5 +29,6 @@ void registerVindelSystemTypes()
 	registerVindelMovementBehaviourTypes();
 	registerVindelControllerBehaviourTypes();
 	registerVindelPhysicsBehaviourTypes();
+	registerVindelGameBehaviourTypes();
 	registerOrvActionTypes();
 }

@@ -370,7 +370,7 @@ CPrivateDisplay::CPrivateDisplay(const std::string& screen, const std::vector<st
 	if (pipe(pipeEnds) != 0)
 		return;
 	const std::string fd = std::to_string(pipeEnds[1]);
-	std::vector<std::string> arguments = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+	std::vector<std::string> arguments = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
 	arguments.insert(arguments.end(), options.begin(), options.end());
 	std::vector<char*> argv = toArgv(arguments);
 	posix_spawn_file_actions_t actions;
@@ -393,8 +393,22 @@ CPrivateDisplay::CPrivateDisplay(const std::string& screen, const std::vector<st
 	while (poll(&readable, 1, 10000) > 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n')
 		number += c;
 	close(pipeEnds[0]);
-	if (!number.empty())
-		Name = ":" + number;
+	if (number.empty())
+		return;
+	// Under load the server names its display a moment before it takes connections: wait for
+	// one, so that whatever the test starts next finds it ready. (Without -noreset it would also
+	// refuse connections while it resets after each last client.)
+	const std::string name = ":" + number;
+	for (int attempt = 0; attempt < 200; ++attempt)
+	{
+		if (Display* display = XOpenDisplay(name.c_str()))
+		{
+			XCloseDisplay(display);
+			Name = name;
+			return;
+		}
+		usleep(25000);
+	}
 }
 
 CPrivateDisplay::~CPrivateDisplay()

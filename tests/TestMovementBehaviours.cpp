@@ -253,8 +253,9 @@ TEST_F(MovementBehaviours, ABulletHitsTheFirstLivingCharacterItMeetsButNeverItsS
 	EXPECT_EQ(Log, std::vector<std::string>({"target hit by 25", "impact"}));
 	EXPECT_EQ(target->Health, 75);
 	EXPECT_EQ(shooter->Health, 100);
+	// Where the bullet's box met the target's on the way flown since the last frame.
 	expectNear(Smgr->getParameters()->getAttributeAsVector3d(CVindelAnimatorFlyStraight::IMPACT_PARAMETER),
-	           core::vector3df(0.f, 0.f, 9.f));
+	           core::vector3df(0.f, 0.f, 8.9f));
 	EXPECT_EQ(getAnimatorOfType(bullet, EVBT_FLY_STRAIGHT), nullptr);
 	EXPECT_EQ(Context->getDeletionQueueSize(), 1u);
 }

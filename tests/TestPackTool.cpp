@@ -137,7 +137,7 @@ std::vector<SBadDescription> badDescriptions()
 	    {"project script", R"({"projectScript": "none.js", "scenes": [{}]})",
 	     "projectScript: \"none.js\" cannot be opened"},
 	    {"behaviour class this build lacks",
-	     describeScene(R"({"type": "vdyt", "behaviours": [{"type": "CVindelAnimatorGameAI"}]})"),
+	     describeScene(R"({"type": "vdyt", "behaviours": [{"type": 99}]})"),
 	     "scenes[0].nodes[0].behaviours[0].type: is no behaviour type this player builds; it builds 100"},
 	    {"behaviour attribute depending on another",
 	     describeScene(R"({"type": "vcam", "behaviours": [{"type": 105, "MinZoom": 30}]})"),

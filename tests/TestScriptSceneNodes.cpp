@@ -17,6 +17,7 @@
 #include "nodes/CVindelMeshSceneNode.h"
 #include "physics/IPhysicsSimulation.h"
 #include "scripting/CKavrinServices.h"
+#include "behaviours/CVindelAnimatorGameAI.h"
 #include "scripting/IVindelAICommandSupport.h"
 #include "scripting/IVindelPhysicsVelocitySupport.h"
 #include "tests/ScriptTestSupport.h"
@@ -682,5 +683,25 @@ TEST_F(ScriptSceneNodes, GameCharactersTakeCancelMoveToAndAttackCommands)
 	                "orvAICommand({}, 'cancel');"));
 	EXPECT_EQ(character->Notes, (std::vector<std::string>{"cancel box", "moveto box", "attack box lamp"}));
 	EXPECT_EQ(character->Points, std::vector<core::vector3df>{core::vector3df(10.f, 0.f, -20.f)});
+	EXPECT_EQ(takeLog(), std::vector<std::string>());
+}
+
+TEST_F(ScriptSceneNodes, TheGameCharacterBehaviourWalksAndAttacksOnCommand)
+{
+	startNodeScene();
+	scene::ISceneNode* box = node("box");
+	CVindelAnimatorGameAI* character = new CVindelAnimatorGameAI(box->getSceneManager());
+	character->setMode(CVindelAnimatorGameAI::EM_PLAYER);
+	box->addAnimator(character);
+	character->drop();
+	ASSERT_TRUE(run("var box = orvGetSceneNodeFromName('box');"
+	                "orvAICommand(box, 'moveto', new vector3d(10, 0, -20));"));
+	EXPECT_EQ(character->getState(), CVindelAnimatorGameAI::ES_MOVING);
+	EXPECT_EQ(character->getTargetPoint(), core::vector3df(10.f, 0.f, -20.f));
+	ASSERT_TRUE(run("orvAICommand(box, 'attack', orvGetSceneNodeFromName('lamp'));"));
+	EXPECT_EQ(character->getState(), CVindelAnimatorGameAI::ES_ATTACKING);
+	EXPECT_EQ(character->getTargetPoint(), node("lamp")->getAbsolutePosition());
+	ASSERT_TRUE(run("orvAICommand(box, 'cancel');"));
+	EXPECT_EQ(character->getState(), CVindelAnimatorGameAI::ES_IDLE);
 	EXPECT_EQ(takeLog(), std::vector<std::string>());
 }

@@ -9,9 +9,13 @@
 
 #include <cctype>
 
+#include "actions/COrvActionHandler.h"
+#include "actions/OrvActionAttributes.h"
 #include "behaviours/CVindelAnimatorKeyboardControlled.h"
+#include "document/CVindelActionFactory.h"
 #include "document/CVindelBehaviourFactory.h"
 #include "engine/CVindelSkinnedMesh.h"
+#include "engine/VindelActionTypes.h"
 #include "engine/VindelBehaviourTypes.h"
 #include "tools/COrvPackAttributes.h"
 #include "tools/COrvPackJsonReader.h"
@@ -33,6 +37,16 @@ std::string listRegisteredTypes()
 		if (CVindelBehaviourFactory::getCreator(type))
 			text += (text.empty() ? "" : ", ") + std::to_string(type) + " (" +
 			        getVindelBehaviourTypeName(type) + ")";
+	return text;
+}
+
+std::string listActionTypes()
+{
+	std::string text;
+	for (s32 type = EOAT_FIRST; type <= EOAT_LAST; ++type)
+		if (CVindelActionFactory::getCreator(type))
+			text +=
+			    (text.empty() ? "" : ", ") + std::to_string(type) + " (" + getOrvActionTypeName(type) + ")";
 	return text;
 }
 
@@ -85,8 +99,12 @@ bool COrvPackBehaviourBuilder::buildBehaviour(const OrvPackJson& description, sc
 		                                           " could not be made");
 	// On its node first, so that what the behaviour offers may depend on the node.
 	node->addAnimator(behaviour);
-	const bool built =
-	    applyAttributes(behaviour, description, path) && checkAnimationNames(behaviour, node, description, path);
+	SceneManager = node->getSceneManager();
+	const SDescribed described = {getVindelBehaviourTypeName(type),
+	                              [behaviour](io::IAttributes* out) { behaviour->serializeAttributes(out); },
+	                              [behaviour](io::IAttributes* in) { behaviour->deserializeAttributes(in); }};
+	const bool built = applyAttributes(described, description, path) &&
+	                   checkAnimationNames(behaviour, node, description, path);
 	if (!built)
 		node->removeAnimator(behaviour);
 	behaviour->drop();
@@ -119,50 +137,127 @@ io::IAttributes* COrvPackBehaviourBuilder::createAttributes() const
 	return Device->getFileSystem()->createEmptyAttributes(Device->getVideoDriver());
 }
 
-bool COrvPackBehaviourBuilder::applyAttributes(scene::ISceneNodeAnimator* behaviour,
-                                               const OrvPackJson& description, const std::string& path)
+bool COrvPackBehaviourBuilder::applyAttributes(const SDescribed& object, const OrvPackJson& description,
+                                               const std::string& path)
 {
 	std::vector<std::string> remaining;
 	for (const auto& item : description.items())
 		if (isAttributeKey(item.key()))
 			remaining.push_back(item.key());
 	while (!remaining.empty())
-		if (!applyRound(behaviour, remaining, description, path))
+		if (!applyRound(object, remaining, description, path))
 			return false;
 	return true;
 }
 
-bool COrvPackBehaviourBuilder::applyRound(scene::ISceneNodeAnimator* behaviour,
-                                          std::vector<std::string>& remaining, const OrvPackJson& description,
-                                          const std::string& path)
+bool COrvPackBehaviourBuilder::applyRound(const SDescribed& object, std::vector<std::string>& remaining,
+                                          const OrvPackJson& description, const std::string& path)
 {
-	// The keys the behaviour offers in its present state; the others wait for a later round.
+	// The keys the object offers in its present state; the others wait for a later round.
 	io::IAttributes* known = createAttributes();
-	behaviour->serializeAttributes(known);
+	object.Serialize(known);
 	std::vector<std::string> now, later;
 	for (const std::string& key : remaining)
 		(known->existsAttribute(key.c_str()) ? now : later).push_back(key);
 	bool applied = !now.empty();
 	if (!applied)
-		Reader.getReporter().fail(
-		    COrvPackReporter::member(path, remaining.front()),
-		    std::string(getVindelBehaviourTypeName(s32(behaviour->getType()))) +
-		        " has no attribute of that name here (its attributes: " + listAttributeNames(known) + ")");
+		Reader.getReporter().fail(COrvPackReporter::member(path, remaining.front()),
+		                          object.ClassName + " has no attribute of that name here (its attributes: " +
+		                              listAttributeNames(known) + ")");
 	io::IAttributes* in = createAttributes();
+	// Nested descriptions fill RoundLists; an outer round's lists wait beside them.
+	std::vector<IOrvActionHandler*> outer;
+	outer.swap(RoundLists);
 	for (std::size_t i = 0; applied && i < now.size(); ++i)
 		applied = setValue(in, known, now[i], description[now[i]], COrvPackReporter::member(path, now[i]));
 	if (applied)
-		behaviour->deserializeAttributes(in);
+		object.Deserialize(in);
 	in->drop();
 	known->drop();
+	for (IOrvActionHandler* list : RoundLists)
+		list->drop();
+	RoundLists.swap(outer);
 	remaining.swap(later);
 	return applied;
+}
+
+IOrvActionHandler* COrvPackBehaviourBuilder::buildActionList(const OrvPackJson& actions,
+                                                             const std::string& path)
+{
+	if (!Reader.expectArray(actions, path))
+		return nullptr;
+	IOrvActionHandler* list = new COrvActionHandler(nullptr, nullptr);
+	for (std::size_t i = 0; i < actions.size(); ++i)
+		if (!buildAction(actions[i], list, COrvPackReporter::element(path, i)))
+		{
+			list->drop();
+			return nullptr;
+		}
+	return list;
+}
+
+bool COrvPackBehaviourBuilder::buildAction(const OrvPackJson& description, IOrvActionHandler* list,
+                                           const std::string& path)
+{
+	s32 type = 0;
+	if (!Reader.expectObject(description, path) || !readActionType(description, path, type))
+		return false;
+	for (const auto& item : description.items())
+		if (item.key() != "type" && !isAttributeKey(item.key()))
+			return Reader.getReporter().fail(COrvPackReporter::member(path, item.key()),
+			                                 "unknown key; an action has \"type\" and its attributes, which "
+			                                 "begin with a capital letter");
+	IOrvAction* action = CVindelActionFactory::createAction(type);
+	if (!action)
+		return Reader.getReporter().fail(path,
+		                                 "an action of type " + std::to_string(type) + " could not be made");
+	scene::ISceneManager* sceneManager = SceneManager;
+	const SDescribed described = {
+	    getOrvActionTypeName(type),
+	    [action, sceneManager](io::IAttributes* out) { action->serializeAttributes(out, sceneManager); },
+	    [action, sceneManager](io::IAttributes* in) { action->deserializeAttributes(in, sceneManager); }};
+	const bool built = applyAttributes(described, description, path);
+	if (built)
+		list->addAction(action);
+	action->drop();
+	return built;
+}
+
+bool COrvPackBehaviourBuilder::readActionType(const OrvPackJson& description, const std::string& path,
+                                              s32& type)
+{
+	if (!description.contains("type"))
+		return Reader.getReporter().fail(path, "needs \"type\", one of " + listActionTypes());
+	const OrvPackJson& value = description["type"];
+	type = -1;
+	if (value.is_number_integer())
+		type = value.get<s32>();
+	else if (value.is_string())
+	{
+		for (s32 known = EOAT_FIRST; known <= EOAT_LAST; ++known)
+			if (value.get<std::string>() == getOrvActionTypeName(known))
+				type = known;
+	}
+	if (!CVindelActionFactory::getCreator(type))
+		return Reader.getReporter().fail(COrvPackReporter::member(path, "type"),
+		                                 "is no action type this player builds; it builds " +
+		                                     listActionTypes());
+	return true;
 }
 
 bool COrvPackBehaviourBuilder::setValue(io::IAttributes* in, io::IAttributes* known, const std::string& key,
                                         const OrvPackJson& value, const std::string& path)
 {
 	const c8* name = key.c_str();
+	if (known->getAttributeType(name) == io::E_ATTRIBUTE_TYPE(ORV_ACTION_LIST_ATTRIBUTE_KIND))
+	{
+		IOrvActionHandler* list = buildActionList(value, path);
+		if (!list)
+			return false;
+		RoundLists.push_back(list);
+		addOrvActionListAttribute(in, name, list);
+		return true;
+	}
 	// One attribute per texture: the array's names in order. Each is checked on an attribute of
 	// its own, since the engine's attributes set no texture by index.
 	if (known->getAttributeType(name) == io::EAT_TEXTURE && value.is_array())

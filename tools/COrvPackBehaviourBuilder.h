@@ -3,6 +3,7 @@
 
 #include <irrTypes.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@ class IAttributes;
 }
 namespace scene
 {
+class ISceneManager;
 class ISceneNode;
 class ISceneNodeAnimator;
 } // namespace scene
 } // namespace irr
 class COrvPackAttributes;
 class COrvPackJsonReader;
+class IOrvActionHandler;
 
 //! Builds the behaviours a node's "behaviours" array describes, with the behaviour classes
 //! themselves: "type" names the class by its number or its class name, and every key that begins
@@ -30,6 +33,10 @@ class COrvPackJsonReader;
 //! deserializeAttributes. A texture attribute that a class lists once per texture ("Texture")
 //! takes an array of texture names. Attributes that appear with others ("Camera" once
 //! "WhenEndReached" is "Switch To Camera") are taken in turn.
+//!
+//! An action-list attribute ("Action", "ActionOnHit", ...) takes an array of actions described the
+//! same way: "type" names the action class by its number or class name and the capitalised keys
+//! are its attributes; actions' own lists nest.
 //!
 //! Behaviours are built once the whole scene's nodes are, so that their choices of paths and
 //! cameras know every node of the scene.
@@ -48,10 +55,21 @@ private:
 	bool buildBehaviour(const OrvPackJson& description, irr::scene::ISceneNode* node,
 	                    const std::string& path);
 	bool readType(const OrvPackJson& description, const std::string& path, irr::s32& type);
-	bool applyAttributes(irr::scene::ISceneNodeAnimator* behaviour, const OrvPackJson& description,
-	                     const std::string& path);
-	bool applyRound(irr::scene::ISceneNodeAnimator* behaviour, std::vector<std::string>& remaining,
+	//! What an object being described offers and takes: its class name for messages, its present
+	//! attributes, and the reading of given ones.
+	struct SDescribed
+	{
+		std::string ClassName;
+		std::function<void(irr::io::IAttributes*)> Serialize;
+		std::function<void(irr::io::IAttributes*)> Deserialize;
+	};
+	bool applyAttributes(const SDescribed& object, const OrvPackJson& description, const std::string& path);
+	bool applyRound(const SDescribed& object, std::vector<std::string>& remaining,
 	                const OrvPackJson& description, const std::string& path);
+	//! A new list of the described actions, or none after a failure; the caller drops it.
+	IOrvActionHandler* buildActionList(const OrvPackJson& actions, const std::string& path);
+	bool buildAction(const OrvPackJson& description, IOrvActionHandler* list, const std::string& path);
+	bool readActionType(const OrvPackJson& description, const std::string& path, irr::s32& type);
 	bool setValue(irr::io::IAttributes* in, irr::io::IAttributes* known, const std::string& key,
 	              const OrvPackJson& value, const std::string& path);
 	//! The animation names of a keyboard-controlled character must be ranges of its mesh.
@@ -62,6 +80,10 @@ private:
 	COrvPackJsonReader& Reader;
 	COrvPackAttributes& Attributes;
 	irr::IrrlichtDevice* Device;
+	//! The manager of the node whose behaviours are built: actions name its nodes.
+	irr::scene::ISceneManager* SceneManager = nullptr;
+	//! Lists given to attributes in the present round, held until the object has read them.
+	std::vector<IOrvActionHandler*> RoundLists;
 };
 
 #endif
