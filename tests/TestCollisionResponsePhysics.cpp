@@ -1,7 +1,7 @@
 // The collision response in a running player whose document switches physics on: nodes become
 // upright character bodies that fall onto the static floor and stand there, walk when their
 // controller moves them, stop at walls, jump and land; clones, scripts, moves without collision,
-// deletion and a missing world selector; with physics off the sweep as before.
+// deletion, reloads and a missing world selector; with physics off the sweep as before.
 #include <gtest/gtest.h>
 
 #include <irrlicht.h>
@@ -289,6 +289,14 @@ TEST_F(CollisionResponsePhysics, ClonesScriptsAndMovesWithoutCollisionGetBodiesO
 	EXPECT_EQ(node("copy"), nullptr);
 	EXPECT_EQ(world()->getBodyCount(), 1);
 	EXPECT_NEAR(topAt(-100.f, 0.f), 0.f, 0.01f);
+
+	// A reload starts over in a new world, where the document put the node.
+	physics::IPhysicsSimulation* before = world();
+	Player->reloadScene("Main");
+	frames(60);
+	EXPECT_NE(world(), before);
+	EXPECT_EQ(world()->getBodyCount(), 1);
+	EXPECT_TRUE(at("walker").equals(core::vector3df(0.f, STANDING_Y, 0.f), 0.3f));
 	EXPECT_EQ(takeLog(), std::vector<std::string>());
 }
 
