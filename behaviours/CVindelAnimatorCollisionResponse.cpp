@@ -16,6 +16,10 @@
 #include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
+#include "physics/IBody.h"
+#include "physics/IPhysicsSimulation.h"
+#include "player/IOrvControlInterface.h"
+#include "scripting/CKavrinServices.h"
 
 using namespace irr;
 
@@ -28,6 +32,9 @@ const u32 MAX_STEP_MS = 150;
 const f32 MAX_FALL_SECONDS = 5.f;
 const f32 TOLERANCE = 0.000001f;
 const u32 FLAG_INCLINATION = 1;
+//! The node's movement per frame becomes the body's velocity per simulated second.
+const f32 BODY_SPEED_FACTOR = 6.f;
+const f32 BODY_MASS = 1.f;
 
 bool isFinite(const core::vector3df& v)
 {
@@ -65,13 +72,15 @@ CVindelAnimatorCollisionResponse::CVindelAnimatorCollisionResponse(scene::IScene
       EnableInclination(false), SlidingValue(DEFAULT_SLIDING_VALUE), SlidingValueLocked(false),
       AnimateTarget(true), SceneManager(sceneManager), World(nullptr), Target(nullptr), Callback(nullptr),
       LastTime(0), Falling(false), TargetIsCamera(false), FallStartTime(0), JumpBudget(0.f),
-      CollisionOccurred(false), CollisionTriangle(referenceTriangle()), CollisionNode(nullptr)
+      UsePhysics(false), PhysicsTried(false), Body(nullptr), CollisionOccurred(false),
+      CollisionTriangle(referenceTriangle()), CollisionNode(nullptr)
 {
 	LastTime = getVirtualTime();
 }
 
 CVindelAnimatorCollisionResponse::~CVindelAnimatorCollisionResponse()
 {
+	releaseBody();
 	if (World)
 		World->drop();
 	if (Callback)
@@ -120,17 +129,30 @@ void CVindelAnimatorCollisionResponse::animateNode(scene::ISceneNode* node, u32 
 		return;
 
 	const core::vector3df position = node->getPosition();
-	core::vector3df vel = position - LastPosition;
+	const core::vector3df vel = position - LastPosition;
 	scene::ICameraSceneNode* camera = TargetIsCamera ? static_cast<scene::ICameraSceneNode*>(node) : nullptr;
 	const core::vector3df targetOffset = camera ? camera->getTarget() - position : core::vector3df();
 
+	if (!PhysicsTried)
+		tryCreateBody(node);
+	if (UsePhysics && Body)
+		physicsStep(node, vel);
+	else
+		sweepStep(node, position, vel, dt, timeMs);
+	// The camera keeps its viewing direction; a model viewer keeps its own target.
+	if (camera && !node->getPosition().equals(position, TOLERANCE) &&
+	    !getAnimatorOfType(node, EVBT_CAMERA_MODEL_VIEWER))
+		camera->setTarget(node->getPosition() + targetOffset);
+	LastPosition = node->getPosition();
+}
+
+void CVindelAnimatorCollisionResponse::sweepStep(scene::ISceneNode* node, const core::vector3df& position,
+                                                 core::vector3df vel, u32 dt, u32 timeMs)
+{
 	const core::vector3df pull = getGravityStep(dt, timeMs);
 	applyJump(vel, dt);
 	if (isNearlyZero(pull + vel) || !hasSize())
-	{
-		LastPosition = node->getPosition();
 		return;
-	}
 	if (!SlidingValueLocked)
 		SlidingValue = Radius.getLength() * 0.001f;
 
@@ -140,17 +162,87 @@ void CVindelAnimatorCollisionResponse::animateNode(scene::ISceneNode* node, u32 
 	// A callback that takes the collision lets the node go where it was sent.
 	const bool taken = CollisionOccurred && Callback && Callback->onCollision(*this);
 	const core::vector3df newPosition = taken ? position : swept;
-	if (AnimateTarget && !newPosition.equals(position, TOLERANCE))
-	{
-		node->setPosition(newPosition);
-		if (EnableInclination && !Falling && CollisionTriangle != referenceTriangle())
-			tiltToSlope(node);
-		// The camera keeps its viewing direction; a model viewer keeps its own target.
-		if (camera && !getAnimatorOfType(node, EVBT_CAMERA_MODEL_VIEWER))
-			camera->setTarget(newPosition + targetOffset);
-	}
-	LastPosition = node->getPosition();
+	if (!AnimateTarget || newPosition.equals(position, TOLERANCE))
+		return;
+	node->setPosition(newPosition);
+	if (EnableInclination && !Falling && CollisionTriangle != referenceTriangle())
+		tiltToSlope(node);
 }
+
+// ---------------------------------------------------------------- physics
+
+void CVindelAnimatorCollisionResponse::tryCreateBody(scene::ISceneNode* node)
+{
+	// Once: without a world now, this behaviour sweeps for good.
+	PhysicsTried = true;
+	IOrvControlInterface* control = kavrin::getKavrinControlInterface();
+	physics::IPhysicsSimulation* simulation = control ? control->getPhysicsWorld() : nullptr;
+	if (!simulation)
+		return;
+	// Whatever moved the node since the last frame has not reached its absolute place yet.
+	node->updateAbsolutePosition();
+	// The body is the ellipsoid, whose centre lies the translation below the node: made at the
+	// node itself, it would lift the node by the translation on its first step.
+	Body = simulation->createBody(physics::EBK_CHARACTER, node->getAbsolutePosition() - Translation,
+	                              node->getRotation(), core::vector3df(Radius.X, 2.f * Radius.Y, Radius.X),
+	                              BODY_MASS, AffectedByGravity);
+	if (!Body)
+		return;
+	Body->grab();
+	BodyOffset.makeIdentity();
+	UsePhysics = true;
+}
+
+void CVindelAnimatorCollisionResponse::physicsStep(scene::ISceneNode* node, const core::vector3df& vel)
+{
+	const core::matrix4 place = Body->getTransformation() * BodyOffset;
+	if (AnimateTarget)
+	{
+		node->setPosition(place.getTranslation() + Translation);
+		// A character body stays upright: the node keeps the heading its controller gives it.
+		if (Body->getKind() != physics::EBK_CHARACTER)
+			node->setRotation(place.getRotationDegrees());
+	}
+	core::vector3df velocity = vel * BODY_SPEED_FACTOR;
+	const core::vector3df bodyVelocity = Body->getLinearVelocity();
+	// The body keeps falling under the world's gravity.
+	if (AffectedByGravity)
+		velocity.Y += bodyVelocity.Y;
+	if (JumpBudget > 0.f)
+	{
+		// Only a body that neither rises nor falls takes off; a jump asked for in the air is gone.
+		const f32 lift = JumpBudget * 0.01f * BODY_SPEED_FACTOR;
+		if (fabsf(bodyVelocity.Y) < lift * 0.01f)
+			velocity.Y += lift;
+		JumpBudget = 0.f;
+	}
+	Body->setLinearVelocity(velocity.X, velocity.Y, velocity.Z);
+}
+
+void CVindelAnimatorCollisionResponse::releaseBody()
+{
+	UsePhysics = false;
+	if (!Body)
+		return;
+	if (physics::IPhysicsSimulation* simulation = Body->getSimulation())
+		simulation->removeBody(Body);
+	Body->drop();
+	Body = nullptr;
+}
+
+void CVindelAnimatorCollisionResponse::setPhysicsVelocity(const core::vector3df& velocity)
+{
+	if (Body)
+		Body->setLinearVelocity(velocity.X, velocity.Y, velocity.Z);
+}
+
+void CVindelAnimatorCollisionResponse::onSceneNodeDeleted()
+{
+	Target = nullptr;
+	releaseBody();
+}
+
+// ---------------------------------------------------------------- sweep
 
 bool CVindelAnimatorCollisionResponse::hasSize() const
 {
@@ -306,6 +398,9 @@ void CVindelAnimatorCollisionResponse::restart()
 {
 	Target = nullptr;
 	LastTime = getVirtualTime();
+	// A node placed anew (a move without collision) must not be pulled back to the old body.
+	releaseBody();
+	PhysicsTried = false;
 }
 
 scene::ISceneNodeAnimator* CVindelAnimatorCollisionResponse::createClone(scene::ISceneNode* node,

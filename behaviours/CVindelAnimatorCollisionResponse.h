@@ -2,18 +2,24 @@
 #define C_VINDEL_ANIMATOR_COLLISION_RESPONSE_H_INCLUDED
 
 #include <ISceneNodeAnimatorCollisionResponse.h>
+#include <matrix4.h>
 #include <triangle3d.h>
 
 #include "actions/IVindelSlidingValueSupport.h"
 #include "behaviours/IVindelAnimationDrawerSupport.h"
 #include "engine/IVindelAnimatorExtras.h"
 #include "format/IVindelSerializationSupport.h"
+#include "scripting/IVindelPhysicsVelocitySupport.h"
 
 namespace irr
 {
 namespace gui
 {
 class ICursorControl;
+}
+namespace physics
+{
+class IBody;
 }
 } // namespace irr
 
@@ -22,13 +28,15 @@ class ICursorControl;
 //! behaviours gave it since, sliding along what it meets, pulled down by the scene's gravity, and
 //! lifted while a jump lasts. The node's own triangles never stop it.
 //!
-//! The rigid-body simulation plays no part here: the sweep is the only way this behaviour moves
-//! its node.
+//! When the shown scene has a physics world, the node instead becomes an upright character body
+//! of that world, made once on the first step: the behaviour turns the movement into the body's
+//! velocity and puts the node where the body is. Without a world selector nothing happens at all.
 class CVindelAnimatorCollisionResponse : public irr::scene::ISceneNodeAnimatorCollisionResponse,
                                          public IVindelSerializationSupport,
                                          public IVindelAnimationDrawerSupport,
                                          public IVindelAnimatorExtras,
-                                         public IVindelSlidingValueSupport
+                                         public IVindelSlidingValueSupport,
+                                         public IVindelPhysicsVelocitySupport
 {
 public:
 	//! A document's collision response with its defaults; the caller drops it.
@@ -38,11 +46,12 @@ public:
 	//! sceneManager (not grabbed) gives the collision manager, the gravity and the virtual time;
 	//! without one, the node's own manager does.
 	explicit CVindelAnimatorCollisionResponse(irr::scene::ISceneManager* sceneManager);
+	//! The body leaves its world with the behaviour.
 	~CVindelAnimatorCollisionResponse() override;
 
 	// ISceneNodeAnimator
 	void animateNode(irr::scene::ISceneNode* node, irr::u32 timeMs) override;
-	//! Every setting, the world selector and the manager; fresh run-time state.
+	//! Every setting, the world selector and the manager; fresh run-time state and no body.
 	irr::scene::ISceneNodeAnimator* createClone(irr::scene::ISceneNode* node,
 	                                            irr::scene::ISceneManager* newManager = 0) override;
 	irr::scene::ESCENE_NODE_ANIMATOR_TYPE getType() const override;
@@ -96,9 +105,15 @@ public:
 	bool isSlidingValueLocked() const { return SlidingValueLocked; }
 
 	// IVindelAnimatorExtras
-	//! Forgets the node, so that the next frame takes it afresh, and restarts the clock.
+	//! Forgets the node, so that the next frame takes it afresh, and restarts the clock; a body
+	//! leaves its world, and a new one is made where the node then stands.
 	void restart() override;
-	void onSceneNodeDeleted() override { Target = nullptr; }
+	//! Forgets the node; its body leaves the world.
+	void onSceneNodeDeleted() override;
+
+	// IVindelPhysicsVelocitySupport
+	//! Gives the body that velocity until the next step sets its own; nothing without a body.
+	void setPhysicsVelocity(const irr::core::vector3df& velocity) override;
 
 	// IVindelSerializationSupport
 	void writeRecord(CVindelSerializer* writer) override;
@@ -116,6 +131,9 @@ public:
 	bool getEnableInclination() const { return EnableInclination; }
 	//! What is left of the jump in progress, in ms of lift; 0 when none is.
 	irr::f32 getJumpBudget() const { return JumpBudget; }
+	//! Borrowed; the character body the node follows, none before its first step, without a
+	//! physics world, or once the node has been deleted.
+	irr::physics::IBody* getBody() const { return Body; }
 
 private:
 	irr::scene::ISceneManager* getManager() const;
@@ -134,6 +152,14 @@ private:
 	//! Tilts node to the slope of the triangle it stands on, keeping its heading.
 	void tiltToSlope(irr::scene::ISceneNode* node) const;
 	bool hasSize() const;
+	//! The sweep of one frame: the node slides from the last position along vel.
+	void sweepStep(irr::scene::ISceneNode* node, const irr::core::vector3df& position,
+	               irr::core::vector3df vel, irr::u32 dt, irr::u32 timeMs);
+	//! A character body of the shown scene's physics world, made once where the node stands.
+	void tryCreateBody(irr::scene::ISceneNode* node);
+	//! The node goes where the body is; the movement of the frame becomes the body's velocity.
+	void physicsStep(irr::scene::ISceneNode* node, const irr::core::vector3df& vel);
+	void releaseBody();
 
 	irr::core::vector3df Radius;
 	irr::core::vector3df Translation;
@@ -154,6 +180,12 @@ private:
 	bool TargetIsCamera;
 	irr::u32 FallStartTime;
 	irr::f32 JumpBudget;
+
+	bool UsePhysics;
+	bool PhysicsTried;
+	//! From the body's place to the ellipsoid's centre.
+	irr::core::matrix4 BodyOffset;
+	irr::physics::IBody* Body;
 
 	bool CollisionOccurred;
 	irr::core::vector3df CollisionPoint;
