@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/CVindelSceneContext.h"
+#include "engine/VindelNodeOperations.h"
 #include "engine/VindelNodeTypes.h"
 #include "nodes/CVindel2DMobileInputNode.h"
 
@@ -24,7 +25,7 @@ const s32 KEY_STATE_COUNT = 255;
 } // namespace
 
 CVindel2DMobileInputAnimator::CVindel2DMobileInputAnimator(scene::ISceneManager* sceneManager)
-    : CVindelBehaviour(sceneManager), Node(nullptr), Registered(false), MouseDown(false), OverNode(false)
+    : SceneManager(sceneManager), Node(nullptr), Registered(false), MouseDown(false), OverNode(false)
 {
 	memset(KeyStates, 0, sizeof(KeyStates));
 	memset(DirectionStates, 0, sizeof(DirectionStates));
@@ -48,8 +49,11 @@ scene::ISceneNodeAnimator* CVindel2DMobileInputAnimator::createClone(scene::ISce
 void CVindel2DMobileInputAnimator::setNode(scene::ISceneNode* node)
 {
 	Node = node;
-	if (node && !Registered)
-		Registered = registerForEvents();
+	CVindelSceneContext* context = CVindelSceneContext::get(SceneManager);
+	if (!node || Registered || !context)
+		return;
+	context->registerEventAnimator(this);
+	Registered = true;
 }
 
 void CVindel2DMobileInputAnimator::onSceneNodeDeleted()
@@ -58,14 +62,21 @@ void CVindel2DMobileInputAnimator::onSceneNodeDeleted()
 	if (!Registered)
 		return;
 	Registered = false;
-	unregisterFromEvents();
+	if (CVindelSceneContext* context = CVindelSceneContext::get(SceneManager))
+		context->unregisterEventAnimator(this);
 }
 
 CVindel2DMobileInputNode* CVindel2DMobileInputAnimator::getLiveNode() const
 {
-	// Membership first: only a node known to be alive is asked what it is.
-	if (!Node || !isPlayerScene() || !isInScene(Node) || !isAttachedTo(Node) ||
-	    u32(Node->getType()) != EVNT_2D_MOBILE_INPUT)
+	// Membership first: only a node known to be alive is asked anything.
+	if (!Node || !SceneManager || CVindelSceneContext::isEditorMode(SceneManager) ||
+	    !isNodeInTree(SceneManager->getRootSceneNode(), Node))
+		return nullptr;
+	const core::list<scene::ISceneNodeAnimator*>& animators = Node->getAnimators();
+	bool attached = false;
+	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = animators.begin(); it != animators.end(); ++it)
+		attached = attached || *it == this;
+	if (!attached || u32(Node->getType()) != EVNT_2D_MOBILE_INPUT)
 		return nullptr;
 	return static_cast<CVindel2DMobileInputNode*>(Node);
 }

@@ -3,15 +3,17 @@
 
 #include <position2d.h>
 
-#include "behaviours/CVindelBehaviour.h"
+#include <ISceneNodeAnimator.h>
+
+#include "engine/IVindelAnimatorExtras.h"
 
 class CVindel2DMobileInputNode;
 
 //! The input side of a mobile-input node: follows the left mouse button and the pointer over the
 //! node's rectangle, and each frame posts key presses and releases to the scene as the stick or
 //! the button changes, so that cameras and key triggers see them as real keys. Never absorbs an
-//! event. It belongs to its node and is not stored in documents.
-class CVindel2DMobileInputAnimator : public CVindelBehaviour
+//! event. It belongs to its node and has no record: documents never store it.
+class CVindel2DMobileInputAnimator : public irr::scene::ISceneNodeAnimator, public IVindelAnimatorExtras
 {
 public:
 	//! The stick must leave the centre this far before it presses anything.
@@ -28,10 +30,6 @@ public:
 	irr::scene::ISceneNodeAnimator* createClone(irr::scene::ISceneNode* node,
 	                                            irr::scene::ISceneManager* newManager = 0) override;
 	irr::scene::ESCENE_NODE_ANIMATOR_TYPE getType() const override;
-	void writeRecord(CVindelSerializer* writer) override {}
-	void readRecord(CVindelDeserializer* reader) override {}
-	IOrvAction* findActionByType(irr::s32 actionType) override { return nullptr; }
-	void remapReferencedNodeId(irr::s32 oldId, irr::s32 newId) override {}
 	//! A node deleted for good reads no more input.
 	void onSceneNodeDeleted() override;
 
@@ -49,6 +47,9 @@ private:
 	void setKeyState(irr::u8& state, irr::s32 key, bool pressed);
 	void postKey(irr::s32 key, bool pressed);
 
+	//! Not grabbed: the manager owns the tree the behaviour lives in.
+	irr::scene::ISceneManager* SceneManager;
+	//! Not grabbed: the node owns this behaviour.
 	irr::scene::ISceneNode* Node;
 	bool Registered;
 	bool MouseDown;

@@ -121,6 +121,10 @@ private:
 	//! where it was.
 	void printMovementSettings(irr::s32 type);
 	void readPathNodeData();
+	//! The placement, background and pictures the overlay and mobile-input records share.
+	void readOverlayPlacement();
+	void readOverlayNodeData();
+	void readMobileInputNodeData();
 	//! One line of the behaviour's attributes as its class reads them from its record.
 	void printBehaviourSettings(irr::s32 type);
 	void readEmbeddedFile(long chunkEnd);
