@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "actions/IOrvActionHandler.h"
+#include "behaviours/CVindelAnimatorOnClick.h"
 #include "document/CVindelDocument.h"
 #include "document/CVindelScene.h"
 #include "nodes/CVindel2DMobileInputNode.h"
@@ -98,4 +100,60 @@ TEST(PackOverlays, TheThreeNodeTypesComeBackAsDescribedAndTheInspectorShowsThem)
 	};
 	for (const char* line : lines)
 		EXPECT_NE(inspect.Out.find(line), std::string::npos) << line << "\n" << inspect.Out;
+}
+
+TEST(PackOverlays, ABehaviourTakesItsActionListAndTheActionsFindTheirNodes)
+{
+	const char* const description = R"json({
+  "scenes": [{"name": "Main", "nodes": [
+    {"type": "v2do", "Name": "title", "Id": 11, "Draw Text": true, "Text": "Hello"},
+    {"type": "v2do", "Name": "button", "Id": 12, "behaviours": [
+      {"type": "CVindelAnimatorOnClick", "Action": [
+        {"type": "COrvActionSetOverlayText", "Change which Overlay": "title", "Text": "Clicked"},
+        {"type": 0, "Change which SceneNode": 12}]}]}
+  ]}]
+})json";
+	CPackWorkspace work;
+	const SToolRun run = work.pack(description);
+	ASSERT_EQ(run.ExitCode, 0) << run.Err;
+	IrrlichtDevice* device = createLoadingDevice();
+	CVindelDocument* document = new CVindelDocument(device, nullptr);
+	io::IReadFile* file = device->getFileSystem()->createAndOpenFile(work.path("out.vdoc").c_str());
+	ASSERT_EQ(document->load(file, nullptr), CVindelDocument::LOAD_OK);
+	file->drop();
+	scene::ISceneManager* smgr = document->getScene(0)->getSceneManager();
+	scene::ISceneNode* button = smgr->getSceneNodeFromName("button");
+	ASSERT_NE(button, nullptr);
+	ASSERT_EQ(button->getAnimators().size(), 1u);
+	CVindelAnimatorOnClick* click = dynamic_cast<CVindelAnimatorOnClick*>(*button->getAnimators().begin());
+	ASSERT_NE(click, nullptr);
+	ASSERT_NE(click->getAction(), nullptr);
+	ASSERT_EQ(click->getAction()->getActionCount(), 2);
+	click->getAction()->execute(button, smgr);
+	CVindel2DOverlayNode* title = dynamic_cast<CVindel2DOverlayNode*>(smgr->getSceneNodeFromName("title"));
+	ASSERT_NE(title, nullptr);
+	EXPECT_EQ(title->getText(), "Clicked");
+	EXPECT_FALSE(button->isVisible());
+	document->drop();
+	device->drop();
+
+	const struct
+	{
+		const char* From;
+		const char* To;
+		const char* Message;
+	} refusals[] = {
+	    {"\"type\": 0,", "\"type\": 99,", "Action[1].type: is no action type this player builds"},
+	    {"\"Id\": 11, ", "", "Action[0].Change which Overlay: names a node without an \"Id\" of 10 or more"},
+	    {"\"Text\": \"Clicked\"", "\"Colour\": 1", "Action[0].Colour: COrvActionSetOverlayText has no attribute"},
+	    {"\"Action\": [", "\"Action\": [7, ", "Action[0]: must be an object"},
+	};
+	for (const auto& refusal : refusals)
+	{
+		std::string text = description;
+		text.replace(text.find(refusal.From), std::string(refusal.From).size(), refusal.To);
+		const SToolRun refused = work.pack(text);
+		EXPECT_EQ(refused.ExitCode, 1) << refusal.Message;
+		EXPECT_NE(refused.Err.find(refusal.Message), std::string::npos) << refused.Err;
+	}
 }

@@ -13,6 +13,9 @@
 #include "document/CVindelBehaviourFactory.h"
 #include "engine/CVindelSkinnedMesh.h"
 #include "engine/VindelBehaviourTypes.h"
+#include "actions/IOrvActionHandler.h"
+#include "actions/OrvActionAttributes.h"
+#include "tools/COrvPackActionListBuilder.h"
 #include "tools/COrvPackAttributes.h"
 #include "tools/COrvPackJsonReader.h"
 #include "tools/COrvPackReporter.h"
@@ -51,8 +54,14 @@ std::string listAttributeNames(io::IAttributes* attributes)
 
 COrvPackBehaviourBuilder::COrvPackBehaviourBuilder(COrvPackJsonReader& reader, COrvPackAttributes& attributes,
                                                    IrrlichtDevice* device)
-    : Reader(reader), Attributes(attributes), Device(device)
+    : Reader(reader), Attributes(attributes), Device(device), SceneManager(nullptr)
 {
+}
+
+COrvPackBehaviourBuilder::~COrvPackBehaviourBuilder()
+{
+	for (IOrvActionHandler* list : BuiltLists)
+		list->drop();
 }
 
 bool COrvPackBehaviourBuilder::buildBehaviours(const OrvPackJson& behaviours, scene::ISceneNode* node,
@@ -85,6 +94,7 @@ bool COrvPackBehaviourBuilder::buildBehaviour(const OrvPackJson& description, sc
 		                                           " could not be made");
 	// On its node first, so that what the behaviour offers may depend on the node.
 	node->addAnimator(behaviour);
+	SceneManager = node->getSceneManager();
 	const bool built =
 	    applyAttributes(behaviour, description, path) && checkAnimationNames(behaviour, node, description, path);
 	if (!built)
@@ -180,9 +190,24 @@ bool COrvPackBehaviourBuilder::setValue(io::IAttributes* in, io::IAttributes* kn
 		}
 		return true;
 	}
+	if (known->getAttributeType(name) == io::EAT_USER_POINTER)
+		return setActionList(in, name, value, path);
 	if (!COrvPackAttributes::addLike(in, known, name))
 		return Reader.getReporter().fail(path, "is an attribute of a kind a scene description cannot give");
 	return Attributes.setValue(in, name, value, path);
+}
+
+bool COrvPackBehaviourBuilder::setActionList(io::IAttributes* in, const c8* name, const OrvPackJson& value,
+                                             const std::string& path)
+{
+	COrvPackActionListBuilder actions(Reader, Attributes, Device, SceneManager);
+	IOrvActionHandler* list = actions.createList(value, path);
+	if (!list)
+		return false;
+	// The attributes hold no reference; the list lives on in this builder until it is done.
+	BuiltLists.push_back(list);
+	addOrvActionListAttribute(in, name, list);
+	return true;
 }
 
 bool COrvPackBehaviourBuilder::checkAnimationNames(scene::ISceneNodeAnimator* behaviour,

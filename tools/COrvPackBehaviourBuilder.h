@@ -19,10 +19,12 @@ namespace scene
 {
 class ISceneNode;
 class ISceneNodeAnimator;
+class ISceneManager;
 } // namespace scene
 } // namespace irr
 class COrvPackAttributes;
 class COrvPackJsonReader;
+class IOrvActionHandler;
 
 //! Builds the behaviours a node's "behaviours" array describes, with the behaviour classes
 //! themselves: "type" names the class by its number or its class name, and every key that begins
@@ -39,6 +41,7 @@ public:
 	//! device (not grabbed) supplies the driver, the file system and the cursor control.
 	COrvPackBehaviourBuilder(COrvPackJsonReader& reader, COrvPackAttributes& attributes,
 	                         irr::IrrlichtDevice* device);
+	~COrvPackBehaviourBuilder();
 
 	//! Builds each behaviour of the array and adds it to node, in order.
 	bool buildBehaviours(const OrvPackJson& behaviours, irr::scene::ISceneNode* node,
@@ -58,10 +61,17 @@ private:
 	bool checkAnimationNames(irr::scene::ISceneNodeAnimator* behaviour, irr::scene::ISceneNode* node,
 	                         const OrvPackJson& description, const std::string& path);
 	irr::io::IAttributes* createAttributes() const;
+	//! An action-list attribute takes an array of actions (see COrvPackActionListBuilder).
+	bool setActionList(irr::io::IAttributes* in, const irr::c8* name, const OrvPackJson& value,
+	                   const std::string& path);
 
 	COrvPackJsonReader& Reader;
 	COrvPackAttributes& Attributes;
 	irr::IrrlichtDevice* Device;
+	//! The manager of the node being given behaviours; actions look their nodes up in it.
+	irr::scene::ISceneManager* SceneManager;
+	//! Lists made for action-list attributes, held until the behaviours have taken them.
+	std::vector<IOrvActionHandler*> BuiltLists;
 };
 
 #endif
