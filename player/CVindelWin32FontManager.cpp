@@ -7,6 +7,8 @@
 #include <cmath>
 #include <fast_atof.h>
 #include <cstdio>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 #include "engine/VindelGUIFontCache.h"
@@ -62,6 +64,21 @@ u32 powerOfTwoAtLeast(u32 value)
 	while (result < value)
 		result <<= 1;
 	return result;
+}
+
+//! The stock GUI environment keeps a bitmap font's sprite bank under its file's name and cannot
+//! rename it; a second font loaded from the same name would add its glyphs to the first font's
+//! bank. Each load therefore gets a name of its own, the requested one first.
+core::stringc makeUnusedFileName(const core::stringc& name)
+{
+	static std::set<std::string> used;
+	core::stringc candidate = name;
+	for (u32 number = 2; !used.insert(candidate.c_str()).second; ++number)
+	{
+		const s32 dot = name.findLast('.');
+		candidate = name.subString(0, u32(dot)) + "_" + core::stringc(number) + name.subString(u32(dot), name.size());
+	}
+	return candidate;
 }
 
 //! File names must stay inside the private directory and be readable back by the engine.
@@ -242,7 +259,7 @@ gui::IGUIFont* CVindelWin32FontManager::loadFontImage(video::IImage* image, cons
 	const core::stringc directory = getOrvPrivateTempDirectory();
 	if (directory.empty())
 		return nullptr;
-	const io::path fileName = directory + makeFileName(font);
+	const io::path fileName = directory + makeUnusedFileName(makeFileName(font));
 	if (!Driver->writeImageToFile(image, fileName))
 		return nullptr;
 	gui::IGUIFont* loaded = getVindelGUIFont(Environment, fileName, true);

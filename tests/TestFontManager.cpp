@@ -204,3 +204,19 @@ TEST_F(FontManager, ALargeSizeKeepsOnlyTheCharactersThatFit)
 	EXPECT_LE(last.Y + last.Height + 1, 1024);
 	EXPECT_EQ(last.Character, wchar_t(32 + glyphs.size() - 1));
 }
+
+TEST_F(FontManager, DescriptionsThatShareAFileNameKeepTheirOwnGlyphBanks)
+{
+	// Only the unused second field differs: the same bitmap file name, two cached fonts.
+	gui::IGUIFont* first = Manager->getFont("#fnt_10;One;Liberation Sans;Normal;Normal;False");
+	gui::IGUIFont* second = Manager->getFont("#fnt_10;Two;Liberation Sans;Normal;Normal;False");
+	ASSERT_NE(first, nullptr);
+	ASSERT_NE(second, nullptr);
+	EXPECT_NE(first, second);
+	ASSERT_EQ(first->getType(), gui::EGFT_BITMAP);
+	gui::IGUISpriteBank* firstBank = static_cast<gui::IGUIFontBitmap*>(first)->getSpriteBank();
+	gui::IGUISpriteBank* secondBank = static_cast<gui::IGUIFontBitmap*>(second)->getSpriteBank();
+	EXPECT_NE(firstBank, secondBank);
+	EXPECT_EQ(firstBank->getPositions().size(), CVindelWin32FontManager::CHARACTER_COUNT);
+	EXPECT_EQ(secondBank->getTextureCount(), 1u);
+}
