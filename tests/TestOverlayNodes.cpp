@@ -125,6 +125,13 @@ protected:
 		event.MouseInput.Control = false;
 		Context->postEventFromUser(event);
 	}
+	void edit(scene::ISceneNode* node, void (*change)(io::IAttributes*))
+	{
+		io::IAttributes* attributes = attributesOf(node);
+		change(attributes);
+		node->deserializeAttributes(attributes);
+		attributes->drop();
+	}
 	std::vector<std::string> takeKeys()
 	{
 		std::vector<std::string> keys;
@@ -561,4 +568,34 @@ TEST_F(OverlayNodes, HotspotRecordsKeepTheirDescriptionAndWriteItsChunksInOrder)
 	ASSERT_EQ(written.getSize(), writer.getSize());
 	EXPECT_EQ(memcmp(written.getData(), writer.getData(), writer.getSize()), 0);
 	made->drop();
+}
+
+TEST_F(OverlayNodes, ANewTextIsBrokenIntoLinesAgainAtTheNextDrawing)
+{
+	CVindel2DOverlayNode* overlay = addOverlay();
+	overlay->setPixelRect(0, 0, 80, 200, true);
+	overlay->setDrawText(true);
+	edit(overlay, [](io::IAttributes* a) { a->setAttribute("Alignment", "multiline"); });
+	overlay->setText("one");
+	Context->drawAll();
+	ASSERT_EQ(overlay->getLines().size(), 1u);
+	overlay->setText("first line\nsecond line\nthird");
+	EXPECT_EQ(overlay->getLines().size(), 1u) << "lines are broken when drawn";
+	Context->drawAll();
+	ASSERT_EQ(overlay->getLines().size(), 3u);
+	EXPECT_EQ(overlay->getLines()[2], core::stringw(L"third"));
+
+	// An image that does not decode leaves none, and the node still draws.
+	const std::string broken = std::string(testing::TempDir()) + "/orvane-broken-image.png";
+	FILE* file = fopen(broken.c_str(), "wb");
+	ASSERT_NE(file, nullptr);
+	fputs("\x89PNG but nothing of one", file);
+	fclose(file);
+	io::IAttributes* attributes = attributesOf(overlay);
+	attributes->setAttribute("Image", broken.c_str());
+	overlay->deserializeAttributes(attributes);
+	attributes->drop();
+	EXPECT_EQ(overlay->getImage(), nullptr);
+	Context->drawAll();
+	remove(broken.c_str());
 }

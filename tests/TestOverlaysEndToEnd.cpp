@@ -259,8 +259,11 @@ TEST_P(OverlaysEndToEnd, OverlaysTextsHotspotsAndTheJoystickAsAuthored)
 
 	// A click on the button overlay runs its trigger, which hides the red box.
 	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "125", "click", "1"}), 0);
-	EXPECT_TRUE(window.waitForPicture([](const CWindowPicture& p) { return p.near({60, 45}, BACKGROUND); }, 5000))
-	    << window.describe({{60, 45}});
+	// Without OnHover Animate the pointer over it changes nothing of the button itself.
+	EXPECT_TRUE(window.waitForPicture([](const CWindowPicture& p)
+	                                  { return p.near({60, 45}, BACKGROUND) && p.near({600, 140}, 0xFFFFFF); },
+	                                  5000))
+	    << window.describe({{60, 45}, {600, 140}});
 
 	// Dragging the joystick to its left presses the left arrow key, which a key trigger sees.
 	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "220", "mousedown", "1"}), 0);
