@@ -1,5 +1,6 @@
 #include "platform/COrvFontRenderer.h"
 
+#include <cstdlib>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -18,9 +19,21 @@ struct SFontMatch
 	bool IsItalic = false;
 };
 
+//! fontconfig keeps its configuration for the process; it is released when the process ends, so
+//! that nothing of it is left behind as lost memory.
+void releaseFontconfigAtExit()
+{
+	static bool registered = false;
+	if (registered)
+		return;
+	registered = true;
+	atexit(&FcFini);
+}
+
 //! The file fontconfig offers for the request, with what the chosen face really is.
 bool matchFont(const c8* typeface, u32 pixelHeight, bool bold, bool italic, SFontMatch& match)
 {
+	releaseFontconfigAtExit();
 	FcPattern* pattern = FcPatternCreate();
 	if (!pattern)
 		return false;
