@@ -549,7 +549,8 @@ void CVindel2DOverlayNode::serializeText(io::IAttributes* out) const
 	if (!DrawText)
 		return;
 	out->addString("Text", Text.c_str());
-	out->addEnum("Alignment", s32(Alignment), ALIGNMENT_NAMES);
+	// Values beyond the three draw from the top left, and show as that.
+	out->addEnum("Alignment", Alignment <= EA_MULTILINE ? s32(Alignment) : s32(EA_TOP_LEFT), ALIGNMENT_NAMES);
 	out->addColor("TextColor", TextColor);
 	const bool prefixed = FontDescription.size() >= FONT_PREFIX_LENGTH &&
 	                      FontDescription.subString(0, FONT_PREFIX_LENGTH) == FONT_PREFIX;
