@@ -9,6 +9,7 @@
 
 #include "actions/COrvActionHandler.h"
 #include "actions/COrvActionMakeSceneNodeInvisible.h"
+#include "behaviours/CVindelAnimatorKeyboardControlled.h"
 #include "behaviours/CVindelAnimatorOnClick.h"
 #include "behaviours/CVindelAnimatorOnKeyPress.h"
 #include "document/CVindelNodeRecordWriter.h"
@@ -118,10 +119,16 @@ std::vector<u8> writeDocument(const CTemporaryDirectory& directory, const SWindo
 	scene::ISceneManager* smgr = device->getSceneManager();
 	video::IVideoDriver* driver = device->getVideoDriver();
 
+	// Looking along +Z, so that the origin stays in the middle while the camera walks towards it.
 	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(
-	    smgr->getRootSceneNode(), smgr, 10, core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f));
+	    smgr->getRootSceneNode(), smgr, 10, core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 1000.f));
 	camera->setActive(true);
 	camera->drop();
+	CVindelAnimatorKeyboardControlled* walker = new CVindelAnimatorKeyboardControlled(smgr, nullptr);
+	walker->setDisableWithoutActiveCamera(false);
+	walker->setMoveSpeed(0.02f);
+	camera->addAnimator(walker);
+	walker->drop();
 	CVindelAnimatorOnKeyPress* leftKey = new CVindelAnimatorOnKeyPress(smgr);
 	leftKey->setKey(KEY_LEFT);
 	IOrvActionHandler* hideGreen = hide(GREEN_ID);
@@ -169,6 +176,11 @@ std::vector<u8> writeDocument(const CTemporaryDirectory& directory, const SWindo
 	behind->setSize(80, 80);
 	behind->setImage(addPicture(driver, directory.path("magenta.png"), 2, 2, MAGENTA));
 	behind->drop();
+	// Off the axis: it moves outwards on the screen as the camera comes nearer.
+	CVindelHotspotNode* side = new CVindelHotspotNode(smgr->getRootSceneNode(), smgr, -1, core::vector3df(12.f, 0.f, 0.f));
+	side->setSize(6, 6);
+	side->setImage(addPicture(driver, directory.path("yellow.png"), 2, 2, YELLOW));
+	side->drop();
 
 	CVindel2DMobileInputNode* stick =
 	    new CVindel2DMobileInputNode(smgr->getRootSceneNode(), smgr, -1, smgr->getGUIEnvironment(), nullptr);
@@ -193,6 +205,22 @@ bool anyNear(const CWindowPicture& picture, int left, int top, int right, int bo
 			if (picture.near({x, y}, colour, tolerance))
 				return true;
 	return false;
+}
+
+//! The left edge of the first run of pixels near colour on row y, or -1.
+int leftmostNear(const CWindowPicture& picture, u32 colour, int y)
+{
+	for (int x = 0; x < picture.Width; ++x)
+		if (picture.near({x, y}, colour, 40))
+			return x;
+	return -1;
+}
+
+int leftmostNear(CPlayerWindow& window, u32 colour, int y)
+{
+	int found = -1;
+	window.waitForPicture([&](const CWindowPicture& p) { return (found = leftmostNear(p, colour, y)) >= 0; }, 5000);
+	return found;
 }
 
 class OverlaysEndToEnd : public testing::TestWithParam<SWindowSize>
@@ -264,6 +292,16 @@ TEST_P(OverlaysEndToEnd, OverlaysTextsHotspotsAndTheJoystickAsAuthored)
 	                                  { return p.near({60, 45}, BACKGROUND) && p.near({600, 140}, 0xFFFFFF); },
 	                                  5000))
 	    << window.describe({{60, 45}, {600, 140}});
+
+	// Dragging the joystick up presses the up arrow key: the camera walks forward, as with the key.
+	const int sideBefore = leftmostNear(window, YELLOW, h / 2);
+	ASSERT_GT(sideBefore, w / 2) << process.log();
+	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "220", "mousedown", "1"}), 0);
+	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "190"}), 0);
+	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "180"}), 0);
+	EXPECT_TRUE(window.waitForPicture([&](const CWindowPicture& p) { return leftmostNear(p, YELLOW, h / 2) > sideBefore + 8; }, 5000))
+	    << "the side hotspot stayed at " << sideBefore << process.log();
+	ASSERT_EQ(runXdotool(server.name(), {"mouseup", "1"}), 0);
 
 	// Dragging the joystick to its left presses the left arrow key, which a key trigger sees.
 	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "220", "mousedown", "1"}), 0);
