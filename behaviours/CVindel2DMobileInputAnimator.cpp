@@ -20,7 +20,8 @@ struct SDirection
 	s32 Key;
 };
 //! In the order they are pressed and released.
-const SDirection DIRECTIONS[4] = {{-1.f, 0.f, KEY_LEFT}, {0.f, -1.f, KEY_UP}, {1.f, 0.f, KEY_RIGHT}, {0.f, 1.f, KEY_DOWN}};
+const SDirection DIRECTIONS[4] = {
+    {-1.f, 0.f, KEY_LEFT}, {0.f, -1.f, KEY_UP}, {1.f, 0.f, KEY_RIGHT}, {0.f, 1.f, KEY_DOWN}};
 const s32 KEY_STATE_COUNT = 255;
 } // namespace
 
@@ -31,9 +32,7 @@ CVindel2DMobileInputAnimator::CVindel2DMobileInputAnimator(scene::ISceneManager*
 	memset(DirectionStates, 0, sizeof(DirectionStates));
 }
 
-CVindel2DMobileInputAnimator::~CVindel2DMobileInputAnimator()
-{
-}
+CVindel2DMobileInputAnimator::~CVindel2DMobileInputAnimator() {}
 
 scene::ESCENE_NODE_ANIMATOR_TYPE CVindel2DMobileInputAnimator::getType() const
 {
@@ -74,7 +73,8 @@ CVindel2DMobileInputNode* CVindel2DMobileInputAnimator::getLiveNode() const
 		return nullptr;
 	const core::list<scene::ISceneNodeAnimator*>& animators = Node->getAnimators();
 	bool attached = false;
-	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = animators.begin(); it != animators.end(); ++it)
+	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = animators.begin(); it != animators.end();
+	     ++it)
 		attached = attached || *it == this;
 	if (!attached || u32(Node->getType()) != EVNT_2D_MOBILE_INPUT)
 		return nullptr;

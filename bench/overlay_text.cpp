@@ -64,7 +64,8 @@ bool parseOptions(int argc, char** argv, SOptions& options)
 
 double nowMs()
 {
-	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+	    .count();
 }
 
 double median(std::vector<double> values)
@@ -103,7 +104,8 @@ void measureFirstRequests(IrrlichtDevice* device, u32 rounds)
 	std::vector<double> player, bare;
 	for (u32 round = 0; round < rounds; ++round)
 	{
-		const std::string description = "#fnt_16;Round" + std::to_string(round) + ";Liberation Sans;Normal;Normal;False";
+		const std::string description =
+		    "#fnt_16;Round" + std::to_string(round) + ";Liberation Sans;Normal;Normal;False";
 		CVindelWin32FontManager* manager =
 		    new CVindelWin32FontManager(device->getVideoDriver(), device->getGUIEnvironment());
 		const double start = nowMs();
@@ -167,7 +169,8 @@ void measureFrames(IrrlichtDevice* device, const SOptions& options)
 		CVindel2DOverlayNode* node =
 		    new CVindel2DOverlayNode(overlays->getRootSceneNode(), overlays, -1, gui, nullptr);
 		const core::recti cell = cellOf(i, screen);
-		node->setPixelRect(cell.UpperLeftCorner.X, cell.UpperLeftCorner.Y, cell.getWidth(), cell.getHeight(), true);
+		node->setPixelRect(cell.UpperLeftCorner.X, cell.UpperLeftCorner.Y, cell.getWidth(), cell.getHeight(),
+		                   true);
 		io::IAttributes* attributes = device->getFileSystem()->createEmptyAttributes(driver);
 		attributes->addBool("Draw Background", false);
 		attributes->addEnum("Alignment", 0, nullptr);
@@ -180,11 +183,12 @@ void measureFrames(IrrlichtDevice* device, const SOptions& options)
 		node->drop();
 	}
 
-	gui::IGUIElement* texts = gui->addStaticText(L"", core::recti(0, 0, s32(screen.Width), s32(screen.Height)));
+	gui::IGUIElement* texts =
+	    gui->addStaticText(L"", core::recti(0, 0, s32(screen.Width), s32(screen.Height)));
 	for (u32 i = 0; i < OVERLAYS; ++i)
 	{
-		gui::IGUIStaticText* text =
-		    gui->addStaticText(core::stringw(lineOf(i).c_str()).c_str(), cellOf(i, screen), false, false, texts);
+		gui::IGUIStaticText* text = gui->addStaticText(core::stringw(lineOf(i).c_str()).c_str(),
+		                                               cellOf(i, screen), false, false, texts);
 		text->setOverrideFont(font);
 		text->setOverrideColor(video::SColor(0xFFFFFFFF));
 	}

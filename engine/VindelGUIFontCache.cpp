@@ -16,7 +16,10 @@ public:
 	          const core::rect<s32>*) override
 	{
 	}
-	core::dimension2d<u32> getDimension(const wchar_t*) const override { return core::dimension2d<u32>(0, 0); }
+	core::dimension2d<u32> getDimension(const wchar_t*) const override
+	{
+		return core::dimension2d<u32>(0, 0);
+	}
 	s32 getCharacterFromPos(const wchar_t*, s32) const override { return -1; }
 	void setKerningWidth(s32) override {}
 	void setKerningHeight(s32) override {}

@@ -26,12 +26,13 @@ f32 clampStick(f32 value)
 }
 } // namespace
 
-CVindel2DMobileInputNode::CVindel2DMobileInputNode(scene::ISceneNode* parent, scene::ISceneManager* sceneManager,
-                                                   s32 id, gui::IGUIEnvironment* environment,
+CVindel2DMobileInputNode::CVindel2DMobileInputNode(scene::ISceneNode* parent,
+                                                   scene::ISceneManager* sceneManager, s32 id,
+                                                   gui::IGUIEnvironment* environment,
                                                    gui::ICursorControl* cursorControl,
                                                    const core::vector3df& position, bool withInput)
-    : CVindel2DOverlayNode(parent, sceneManager, id, environment, cursorControl, position), CursorImage(nullptr),
-      InputMode(EIM_CURSOR_KEYS), Key(DEFAULT_KEY), StickX(0.f), StickY(0.f)
+    : CVindel2DOverlayNode(parent, sceneManager, id, environment, cursorControl, position),
+      CursorImage(nullptr), InputMode(EIM_CURSOR_KEYS), Key(DEFAULT_KEY), StickX(0.f), StickY(0.f)
 {
 	DrawBackground = false;
 	KeepAspectRatio = true;
@@ -105,7 +106,8 @@ void CVindel2DMobileInputNode::drawCursor(video::IVideoDriver* driver, const cor
 	drawTexture(driver, CursorImage, target, false);
 }
 
-scene::ISceneNode* CVindel2DMobileInputNode::clone(scene::ISceneNode* newParent, scene::ISceneManager* newManager)
+scene::ISceneNode* CVindel2DMobileInputNode::clone(scene::ISceneNode* newParent,
+                                                   scene::ISceneManager* newManager)
 {
 	if (!newParent)
 		newParent = Parent;
@@ -124,7 +126,8 @@ scene::ISceneNode* CVindel2DMobileInputNode::clone(scene::ISceneNode* newParent,
 	return copy;
 }
 
-void CVindel2DMobileInputNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+void CVindel2DMobileInputNode::serializeAttributes(io::IAttributes* out,
+                                                   io::SAttributeReadWriteOptions* options) const
 {
 	if (!out)
 		return;
@@ -140,14 +143,15 @@ void CVindel2DMobileInputNode::serializeAttributes(io::IAttributes* out, io::SAt
 		out->addBool("Keep Aspect Ratio", KeepAspectRatio);
 }
 
-void CVindel2DMobileInputNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+void CVindel2DMobileInputNode::deserializeAttributes(io::IAttributes* in,
+                                                     io::SAttributeReadWriteOptions* options)
 {
 	if (!in)
 		return;
 	ISceneNode::deserializeAttributes(in, options);
 	if (in->existsAttribute("Input Mode"))
 		InputMode = in->getAttributeAsEnumeration("Input Mode", INPUT_MODE_NAMES) == 1 ? EIM_SINGLE_KEY
-		                                                                             : EIM_CURSOR_KEYS;
+		                                                                               : EIM_CURSOR_KEYS;
 	if (in->existsAttribute("Key"))
 		Key = getVindelKeyCode(in->getAttributeAsString("Key").c_str());
 	deserializePlacement(in);

@@ -16,8 +16,9 @@ public:
 	};
 
 	//! Without withInput the node gets no input behaviour (a clone takes its original's copy).
-	CVindel2DMobileInputNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager, irr::s32 id,
-	                         irr::gui::IGUIEnvironment* environment, irr::gui::ICursorControl* cursorControl,
+	CVindel2DMobileInputNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager,
+	                         irr::s32 id, irr::gui::IGUIEnvironment* environment,
+	                         irr::gui::ICursorControl* cursorControl,
 	                         const irr::core::vector3df& position = irr::core::vector3df(0.f, 0.f, 0.f),
 	                         bool withInput = true);
 	~CVindel2DMobileInputNode() override;
@@ -34,7 +35,8 @@ public:
 	void setStick(irr::f32 x, irr::f32 y);
 	//! Where the cursor picture's centre goes within the drawn picture, for a stick point: the
 	//! square of stick points mapped onto the disc.
-	static irr::core::vector2df getCursorCentre(const irr::core::recti& drawn, irr::f32 stickX, irr::f32 stickY);
+	static irr::core::vector2df getCursorCentre(const irr::core::recti& drawn, irr::f32 stickX,
+	                                            irr::f32 stickY);
 
 	// ISceneNode
 	void render() override;
@@ -51,7 +53,8 @@ public:
 	void readRecord(CVindelDeserializer* reader) override;
 
 private:
-	void drawCursor(irr::video::IVideoDriver* driver, const irr::core::recti& drawn, irr::video::ITexture* image);
+	void drawCursor(irr::video::IVideoDriver* driver, const irr::core::recti& drawn,
+	                irr::video::ITexture* image);
 
 	irr::video::ITexture* CursorImage;
 	irr::s32 InputMode;

@@ -26,7 +26,8 @@ namespace
 const c8* const POSITION_MODE_NAMES[] = {"absolute (pixels)", "relative (percent)", nullptr};
 const c8* const ALIGNMENT_NAMES[] = {"top left", "center", "multiline", nullptr};
 const c8* const PIXEL_NAMES[] = {"Pos X (pixels)", "Pos Y (pixels)", "Width (pixels)", "Height (pixels)"};
-const c8* const PERCENT_NAMES[] = {"Pos X (percent)", "Pos Y (percent)", "Width (percent)", "Height (percent)"};
+const c8* const PERCENT_NAMES[] = {"Pos X (percent)", "Pos Y (percent)", "Width (percent)",
+                                   "Height (percent)"};
 const c8* const FONT_PREFIX = "#fnt_";
 const u32 FONT_PREFIX_LENGTH = 5;
 //! Rectangles stay far inside the integer range, so sums and scaling never overflow.
@@ -101,8 +102,9 @@ void wrapParagraph(const core::stringw& paragraph, gui::IGUIFont* font, s32 widt
 }
 } // namespace
 
-CVindel2DOverlayNode::CVindel2DOverlayNode(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
-                                           gui::IGUIEnvironment* environment, gui::ICursorControl* cursorControl,
+CVindel2DOverlayNode::CVindel2DOverlayNode(scene::ISceneNode* parent, scene::ISceneManager* sceneManager,
+                                           s32 id, gui::IGUIEnvironment* environment,
+                                           gui::ICursorControl* cursorControl,
                                            const core::vector3df& position)
     : ISceneNode(parent, sceneManager, id, position), Environment(environment), CursorControl(cursorControl),
       Box(core::vector3df(0.f, 0.f, 0.f)), PixelMode(false), DrawBackground(true),
@@ -228,7 +230,8 @@ void CVindel2DOverlayNode::requestFont()
 	if (!DrawText || Text.empty() || !Environment || RequestedFont == FontDescription)
 		return;
 	RequestedFont = FontDescription;
-	CVindelWin32FontManager* manager = new CVindelWin32FontManager(SceneManager->getVideoDriver(), Environment);
+	CVindelWin32FontManager* manager =
+	    new CVindelWin32FontManager(SceneManager->getVideoDriver(), Environment);
 	gui::IGUIFont* font = manager->getFont(FontDescription.c_str());
 	manager->drop();
 	if (font)
@@ -342,7 +345,8 @@ void CVindel2DOverlayNode::render()
 	drawText(driver, viewRect, hovered);
 }
 
-void CVindel2DOverlayNode::drawBackground(video::IVideoDriver* driver, const core::recti& screenRect, bool hovered)
+void CVindel2DOverlayNode::drawBackground(video::IVideoDriver* driver, const core::recti& screenRect,
+                                          bool hovered)
 {
 	if (hovered && OnHoverSetBackgroundColor)
 		driver->draw2DRectangle(OnHoverBackgroundColor, screenRect);
@@ -398,8 +402,8 @@ void CVindel2DOverlayNode::drawTexture(video::IVideoDriver* driver, video::IText
 	const bool filterBefore = material.TextureLayer[0].BilinearFilter;
 	material.TextureLayer[0].BilinearFilter = filtered;
 	driver->enableMaterial2D(true);
-	driver->draw2DImage(texture, target, core::recti(0, 0, s32(size.Width), s32(size.Height)), nullptr, nullptr,
-	                    true);
+	driver->draw2DImage(texture, target, core::recti(0, 0, s32(size.Width), s32(size.Height)), nullptr,
+	                    nullptr, true);
 	driver->enableMaterial2D(false);
 	material.TextureLayer[0].BilinearFilter = filterBefore;
 }
@@ -574,9 +578,10 @@ void CVindel2DOverlayNode::deserializeText(io::IAttributes* in)
 	if (in->existsAttribute("Font"))
 	{
 		const core::stringc font = in->getAttributeAsString("Font");
-		FontDescription = font.size() >= FONT_PREFIX_LENGTH && font.subString(0, FONT_PREFIX_LENGTH) == FONT_PREFIX
-		                      ? font
-		                      : core::stringc(FONT_PREFIX) + font;
+		FontDescription =
+		    font.size() >= FONT_PREFIX_LENGTH && font.subString(0, FONT_PREFIX_LENGTH) == FONT_PREFIX
+		        ? font
+		        : core::stringc(FONT_PREFIX) + font;
 	}
 }
 
@@ -614,7 +619,8 @@ void CVindel2DOverlayNode::deserializeHover(io::IAttributes* in)
 		setOnHoverImage(in->getAttributeAsTexture("OnHover Image"));
 }
 
-void CVindel2DOverlayNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+void CVindel2DOverlayNode::serializeAttributes(io::IAttributes* out,
+                                               io::SAttributeReadWriteOptions* options) const
 {
 	if (!out)
 		return;

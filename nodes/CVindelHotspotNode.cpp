@@ -38,8 +38,8 @@ core::dimension2di getViewSize(video::IVideoDriver* driver, const core::dimensio
 
 CVindelHotspotNode::CVindelHotspotNode(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
                                        const core::vector3df& position)
-    : ISceneNode(parent, sceneManager, id, position), Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Width(32), Height(32),
-      Image(nullptr)
+    : ISceneNode(parent, sceneManager, id, position), Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Width(32),
+      Height(32), Image(nullptr)
 {
 	setAutomaticCulling(scene::EAC_OFF);
 }
@@ -151,7 +151,8 @@ scene::ISceneNode* CVindelHotspotNode::clone(scene::ISceneNode* newParent, scene
 	return copy;
 }
 
-void CVindelHotspotNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+void CVindelHotspotNode::serializeAttributes(io::IAttributes* out,
+                                             io::SAttributeReadWriteOptions* options) const
 {
 	if (!out)
 		return;
@@ -185,8 +186,10 @@ void CVindelHotspotNode::deserializeAttributes(io::IAttributes* in, io::SAttribu
 		const c8* Name;
 		core::stringc* Value;
 	};
-	const SText texts[] = {{"Caption", &Description.Caption}, {"Website", &Description.Website},
-	                       {"Target", &Description.Target},   {"JScript", &Description.JScript},
+	const SText texts[] = {{"Caption", &Description.Caption},
+	                       {"Website", &Description.Website},
+	                       {"Target", &Description.Target},
+	                       {"JScript", &Description.JScript},
 	                       {"Scene", &Description.Scene}};
 	for (const SText& text : texts)
 		if (in->existsAttribute(text.Name))

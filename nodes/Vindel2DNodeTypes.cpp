@@ -26,8 +26,8 @@ gui::ICursorControl* getPlayerCursor()
 scene::ISceneNode* createOverlay(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
                                  const core::vector3df& headerPosition)
 {
-	return new CVindel2DOverlayNode(parent, sceneManager, id, sceneManager->getGUIEnvironment(), getPlayerCursor(),
-	                                headerPosition);
+	return new CVindel2DOverlayNode(parent, sceneManager, id, sceneManager->getGUIEnvironment(),
+	                                getPlayerCursor(), headerPosition);
 }
 
 scene::ISceneNode* createMobileInput(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,

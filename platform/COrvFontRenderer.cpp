@@ -6,7 +6,6 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
-
 using namespace irr;
 
 namespace

@@ -76,7 +76,8 @@ core::stringc makeUnusedFileName(const core::stringc& name)
 	for (u32 number = 2; !used.insert(candidate.c_str()).second; ++number)
 	{
 		const s32 dot = name.findLast('.');
-		candidate = name.subString(0, u32(dot)) + "_" + core::stringc(number) + name.subString(u32(dot), name.size());
+		candidate =
+		    name.subString(0, u32(dot)) + "_" + core::stringc(number) + name.subString(u32(dot), name.size());
 	}
 	return candidate;
 }
@@ -90,7 +91,8 @@ c8 fileNameCharacter(c8 c)
 }
 } // namespace
 
-CVindelWin32FontManager::CVindelWin32FontManager(video::IVideoDriver* driver, gui::IGUIEnvironment* environment)
+CVindelWin32FontManager::CVindelWin32FontManager(video::IVideoDriver* driver,
+                                                 gui::IGUIEnvironment* environment)
     : Driver(driver), Environment(environment)
 {
 	if (Driver)
@@ -210,7 +212,8 @@ video::IImage* CVindelWin32FontManager::createFontImage(video::IVideoDriver* dri
 	{
 		const SVindelFontGlyph& glyph = glyphs[i];
 		pixels[u32(glyph.Y) * pitch + u32(glyph.X)] = TOP_LEFT_MARKER.color;
-		pixels[u32(glyph.Y + glyph.Height) * pitch + u32(glyph.X + glyph.Width - 1)] = LOWER_RIGHT_MARKER.color;
+		pixels[u32(glyph.Y + glyph.Height) * pitch + u32(glyph.X + glyph.Width - 1)] =
+		    LOWER_RIGHT_MARKER.color;
 	}
 	pixels[0] = TOP_LEFT_MARKER.color;
 	pixels[1] = LOWER_RIGHT_MARKER.color;
@@ -232,7 +235,8 @@ gui::IGUIFont* CVindelWin32FontManager::getFont(const c8* description)
 	return renderFont(font, key);
 }
 
-gui::IGUIFont* CVindelWin32FontManager::renderFont(const SVindelFontDescription& font, const core::stringc& key)
+gui::IGUIFont* CVindelWin32FontManager::renderFont(const SVindelFontDescription& font,
+                                                   const core::stringc& key)
 {
 	if (!Driver)
 		return nullptr;
@@ -253,7 +257,8 @@ gui::IGUIFont* CVindelWin32FontManager::renderFont(const SVindelFontDescription&
 	return loaded;
 }
 
-gui::IGUIFont* CVindelWin32FontManager::loadFontImage(video::IImage* image, const SVindelFontDescription& font,
+gui::IGUIFont* CVindelWin32FontManager::loadFontImage(video::IImage* image,
+                                                      const SVindelFontDescription& font,
                                                       const core::stringc& key)
 {
 	const core::stringc directory = getOrvPrivateTempDirectory();

@@ -148,7 +148,8 @@ TEST_F(FontManager, SmallFontLaysOutEveryCharacterWithTheEngineMarkers)
 	EXPECT_GT(lit, 1000u);
 	const SVindelFontGlyph& letter = glyphs['A' - 32];
 	EXPECT_EQ(pixel(image, letter.X, letter.Y), video::SColor(255, 255, 255, 0));
-	EXPECT_EQ(pixel(image, letter.X + letter.Width - 1, letter.Y + letter.Height), video::SColor(255, 255, 0, 0));
+	EXPECT_EQ(pixel(image, letter.X + letter.Width - 1, letter.Y + letter.Height),
+	          video::SColor(255, 255, 0, 0));
 	image->drop();
 }
 

@@ -32,12 +32,16 @@ class CKeyRecorder : public scene::ISceneNodeAnimator
 {
 public:
 	void animateNode(scene::ISceneNode*, u32) override {}
-	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override { return nullptr; }
+	scene::ISceneNodeAnimator* createClone(scene::ISceneNode*, scene::ISceneManager*) override
+	{
+		return nullptr;
+	}
 	bool isEventReceiverEnabled() const override { return true; }
 	bool OnEvent(const SEvent& event) override
 	{
 		if (event.EventType == EET_KEY_INPUT_EVENT)
-			Keys.push_back((event.KeyInput.PressedDown ? "+" : "-") + std::to_string(int(event.KeyInput.Key)));
+			Keys.push_back((event.KeyInput.PressedDown ? "+" : "-") +
+			               std::to_string(int(event.KeyInput.Key)));
 		return false;
 	}
 	std::vector<std::string> Keys;
@@ -68,8 +72,8 @@ protected:
 
 	CVindel2DOverlayNode* addOverlay()
 	{
-		CVindel2DOverlayNode* node = new CVindel2DOverlayNode(Smgr->getRootSceneNode(), Smgr, 5,
-		                                                      Device->getGUIEnvironment(), nullptr);
+		CVindel2DOverlayNode* node =
+		    new CVindel2DOverlayNode(Smgr->getRootSceneNode(), Smgr, 5, Device->getGUIEnvironment(), nullptr);
 		node->drop();
 		return node;
 	}
@@ -82,7 +86,8 @@ protected:
 	}
 	io::IAttributes* attributesOf(scene::ISceneNode* node)
 	{
-		io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes(Device->getVideoDriver());
+		io::IAttributes* attributes =
+		    Device->getFileSystem()->createEmptyAttributes(Device->getVideoDriver());
 		node->serializeAttributes(attributes);
 		return attributes;
 	}
@@ -107,7 +112,8 @@ protected:
 	}
 	video::ITexture* addTexture(const c8* name, u32 width, u32 height)
 	{
-		video::IImage* image = Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(width, height));
+		video::IImage* image =
+		    Device->getVideoDriver()->createImage(video::ECF_A8R8G8B8, core::dimension2du(width, height));
 		video::ITexture* texture = Device->getVideoDriver()->addTexture(name, image);
 		image->drop();
 		return texture;
@@ -215,7 +221,8 @@ TEST_F(OverlayNodes, TheRecordIsReadInOrderAndWrittenBackTheSame)
 		reader->drop();
 
 		io::IAttributes* attributes = attributesOf(overlay);
-		EXPECT_EQ(attributes->getAttributeAsEnumeration("Position Mode"), std::string(pixelMode ? "absolute (pixels)" : "relative (percent)"));
+		EXPECT_EQ(attributes->getAttributeAsEnumeration("Position Mode"),
+		          std::string(pixelMode ? "absolute (pixels)" : "relative (percent)"));
 		if (pixelMode)
 			EXPECT_EQ(attributes->getAttributeAsInt("Width (pixels)"), 300);
 		else
@@ -223,7 +230,8 @@ TEST_F(OverlayNodes, TheRecordIsReadInOrderAndWrittenBackTheSame)
 		EXPECT_FALSE(attributes->getAttributeAsBool("Draw Background"));
 		EXPECT_STREQ(attributes->getAttributeAsString("Text").c_str(), "Hello");
 		EXPECT_EQ(attributes->getAttributeAsEnumeration("Alignment"), std::string("multiline"));
-		EXPECT_STREQ(attributes->getAttributeAsString("Font").c_str(), "12;Default;Liberation Serif;Italic;Bold;False");
+		EXPECT_STREQ(attributes->getAttributeAsString("Font").c_str(),
+		             "12;Default;Liberation Serif;Italic;Bold;False");
 		EXPECT_EQ(attributes->getAttributeAsColor("TextColor"), video::SColor(0xFF00FF00));
 		EXPECT_FALSE(attributes->getAttributeAsBool("OnHover Set TextColor"));
 		EXPECT_FALSE(attributes->existsAttribute("OnHover TextColor"));
@@ -243,11 +251,26 @@ TEST_F(OverlayNodes, TheRecordIsReadInOrderAndWrittenBackTheSame)
 TEST_F(OverlayNodes, AttributesAppearOnlyWhereTheyApplyAndReadBack)
 {
 	CVindel2DOverlayNode* overlay = addOverlay();
-	EXPECT_EQ(attributeNames(overlay),
-	          (std::vector<std::string>{"Name", "Id", "Position", "Rotation", "Scale", "Visible", "AutomaticCulling",
-	                                    "DebugDataVisible", "IsDebugObject", "Position Mode", "Pos X (percent)",
-	                                    "Pos Y (percent)", "Width (percent)", "Height (percent)", "Draw Background",
-	                                    "Background Color", "Alpha", "Image", "Draw Text", "OnHover Animate"}));
+	EXPECT_EQ(attributeNames(overlay), (std::vector<std::string>{"Name",
+	                                                             "Id",
+	                                                             "Position",
+	                                                             "Rotation",
+	                                                             "Scale",
+	                                                             "Visible",
+	                                                             "AutomaticCulling",
+	                                                             "DebugDataVisible",
+	                                                             "IsDebugObject",
+	                                                             "Position Mode",
+	                                                             "Pos X (percent)",
+	                                                             "Pos Y (percent)",
+	                                                             "Width (percent)",
+	                                                             "Height (percent)",
+	                                                             "Draw Background",
+	                                                             "Background Color",
+	                                                             "Alpha",
+	                                                             "Image",
+	                                                             "Draw Text",
+	                                                             "OnHover Animate"}));
 
 	video::ITexture* picture = addTexture("picture", 4, 2);
 	io::IAttributes* in = Device->getFileSystem()->createEmptyAttributes(Device->getVideoDriver());
@@ -266,13 +289,29 @@ TEST_F(OverlayNodes, AttributesAppearOnlyWhereTheyApplyAndReadBack)
 
 	const std::vector<std::string> names = attributeNames(overlay);
 	const std::vector<std::string> tail(names.begin() + 9, names.end());
-	EXPECT_EQ(tail, (std::vector<std::string>{"Position Mode", "Pos X (pixels)", "Pos Y (pixels)", "Width (pixels)",
-	                                          "Height (pixels)", "Draw Background", "Background Color", "Alpha",
-	                                          "Image", "Keep Aspect Ratio", "Sharp Image", "Draw Text", "Text",
-	                                          "Alignment", "TextColor", "Font", "OnHover Animate",
-	                                          "OnHover Set TextColor", "OnHover TextColor",
-	                                          "OnHover Set BackgroundColor", "OnHover BackgroundColor",
-	                                          "OnHover Show Image", "OnHover Image"}));
+	EXPECT_EQ(tail, (std::vector<std::string>{"Position Mode",
+	                                          "Pos X (pixels)",
+	                                          "Pos Y (pixels)",
+	                                          "Width (pixels)",
+	                                          "Height (pixels)",
+	                                          "Draw Background",
+	                                          "Background Color",
+	                                          "Alpha",
+	                                          "Image",
+	                                          "Keep Aspect Ratio",
+	                                          "Sharp Image",
+	                                          "Draw Text",
+	                                          "Text",
+	                                          "Alignment",
+	                                          "TextColor",
+	                                          "Font",
+	                                          "OnHover Animate",
+	                                          "OnHover Set TextColor",
+	                                          "OnHover TextColor",
+	                                          "OnHover Set BackgroundColor",
+	                                          "OnHover BackgroundColor",
+	                                          "OnHover Show Image",
+	                                          "OnHover Image"}));
 	io::IAttributes* out = attributesOf(overlay);
 	EXPECT_EQ(out->getAttributeAsInt("Pos X (pixels)"), 7);
 	EXPECT_EQ(out->getAttributeAsColor("Background Color"), video::SColor(16, 128, 128, 128));
@@ -431,12 +470,12 @@ TEST_F(OverlayNodes, TheJoystickPressesTheCursorKeysNearItsPoint)
 	};
 	// From the centre (200, 200), one pixel is 0.01 of the stick.
 	const SCase cases[] = {
-	    {200, 200, {}},                 // the centre presses nothing
-	    {150, 200, {"+37"}},            // (-0.5, 0): left only
-	    {120, 120, {"+38"}},            // (-0.8, -0.8): left and up
-	    {100, 100, {"-37", "-38"}},     // (-1, -1): at distance 1 from both, neither
-	    {280, 280, {"+39", "+40"}},     // (0.8, 0.8): right and down
-	    {210, 210, {"-39", "-40"}},     // inside the dead zone everything lets go
+	    {200, 200, {}},             // the centre presses nothing
+	    {150, 200, {"+37"}},        // (-0.5, 0): left only
+	    {120, 120, {"+38"}},        // (-0.8, -0.8): left and up
+	    {100, 100, {"-37", "-38"}}, // (-1, -1): at distance 1 from both, neither
+	    {280, 280, {"+39", "+40"}}, // (0.8, 0.8): right and down
+	    {210, 210, {"-39", "-40"}}, // inside the dead zone everything lets go
 	};
 	mouse(EMIE_LMOUSE_PRESSED_DOWN, 200, 200);
 	for (const SCase& c : cases)
@@ -457,7 +496,8 @@ TEST_F(OverlayNodes, TheJoystickPressesTheCursorKeysNearItsPoint)
 	EXPECT_EQ(input->getStickY(), 0.f);
 
 	// The cursor picture's centre follows the stick over the disc.
-	const core::vector2df corner = CVindel2DMobileInputNode::getCursorCentre(core::recti(0, 0, 100, 100), -1.f, -1.f);
+	const core::vector2df corner =
+	    CVindel2DMobileInputNode::getCursorCentre(core::recti(0, 0, 100, 100), -1.f, -1.f);
 	EXPECT_NEAR(corner.X, 50.f - 50.f * sqrtf(0.5f), 0.001f);
 	EXPECT_NEAR(corner.Y, 50.f - 50.f * sqrtf(0.5f), 0.001f);
 }
@@ -495,10 +535,11 @@ TEST_F(OverlayNodes, TheButtonPressesItsKeyWhileHeldOverIt)
 
 TEST_F(OverlayNodes, HotspotsSitOnTheirProjectedPointAndVanishBehindTheCamera)
 {
-	scene::ICameraSceneNode* camera = Smgr->addCameraSceneNode(nullptr, core::vector3df(0.f, 0.f, 0.f),
-	                                                           core::vector3df(0.f, 0.f, 10.f));
+	scene::ICameraSceneNode* camera =
+	    Smgr->addCameraSceneNode(nullptr, core::vector3df(0.f, 0.f, 0.f), core::vector3df(0.f, 0.f, 10.f));
 	camera->render();
-	CVindelHotspotNode* hotspot = new CVindelHotspotNode(Smgr->getRootSceneNode(), Smgr, 7, core::vector3df(0.f, 0.f, 10.f));
+	CVindelHotspotNode* hotspot =
+	    new CVindelHotspotNode(Smgr->getRootSceneNode(), Smgr, 7, core::vector3df(0.f, 0.f, 10.f));
 	hotspot->drop();
 	hotspot->updateAbsolutePosition();
 	hotspot->setSize(40, 20);

@@ -65,16 +65,18 @@ CVindel2DOverlayNode* addOverlay(scene::ISceneManager* smgr, s32 id, const c8* n
 	return overlay;
 }
 
-CVindel2DOverlayNode* addBox(scene::ISceneManager* smgr, s32 id, s32 x, s32 y, s32 width, s32 height, u32 colour)
+CVindel2DOverlayNode* addBox(scene::ISceneManager* smgr, s32 id, s32 x, s32 y, s32 width, s32 height,
+                             u32 colour)
 {
 	CVindel2DOverlayNode* box = addOverlay(smgr, id, "box");
 	box->setPixelRect(x, y, width, height, true);
-	edit(box, [&](io::IAttributes* a) { a->setAttribute("Background Color", video::SColor(0xFF000000 | colour)); });
+	edit(box, [&](io::IAttributes* a)
+	     { a->setAttribute("Background Color", video::SColor(0xFF000000 | colour)); });
 	return box;
 }
 
-CVindel2DOverlayNode* addText(scene::ISceneManager* smgr, s32 x, s32 y, s32 width, s32 height, const c8* alignment,
-                              const c8* text)
+CVindel2DOverlayNode* addText(scene::ISceneManager* smgr, s32 x, s32 y, s32 width, s32 height,
+                              const c8* alignment, const c8* text)
 {
 	CVindel2DOverlayNode* label = addBox(smgr, -1, x, y, width, height, BLACK);
 	label->setDrawText(true);
@@ -90,7 +92,8 @@ CVindel2DOverlayNode* addText(scene::ISceneManager* smgr, s32 x, s32 y, s32 widt
 }
 
 //! A square picture of one colour, as a file the document names.
-video::ITexture* addPicture(video::IVideoDriver* driver, const std::string& path, u32 width, u32 height, u32 colour)
+video::ITexture* addPicture(video::IVideoDriver* driver, const std::string& path, u32 width, u32 height,
+                            u32 colour)
 {
 	video::IImage* image = driver->createImage(video::ECF_A8R8G8B8, core::dimension2du(width, height));
 	image->fill(video::SColor(0xFF000000 | colour));
@@ -115,13 +118,15 @@ std::vector<u8> writeDocument(const CTemporaryDirectory& directory, const SWindo
 {
 	CVindelSerializer writer;
 	vindeltest::beginDocument(writer);
-	IrrlichtDevice* device = createDevice(video::EDT_NULL, core::dimension2du(u32(size.Width), u32(size.Height)));
+	IrrlichtDevice* device =
+	    createDevice(video::EDT_NULL, core::dimension2du(u32(size.Width), u32(size.Height)));
 	scene::ISceneManager* smgr = device->getSceneManager();
 	video::IVideoDriver* driver = device->getVideoDriver();
 
 	// Looking along +Z, so that the origin stays in the middle while the camera walks towards it.
-	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(
-	    smgr->getRootSceneNode(), smgr, 10, core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 1000.f));
+	CVindelCameraSceneNode* camera =
+	    new CVindelCameraSceneNode(smgr->getRootSceneNode(), smgr, 10, core::vector3df(0.f, 0.f, -50.f),
+	                               core::vector3df(0.f, 0.f, 1000.f));
 	camera->setActive(true);
 	camera->drop();
 	CVindelAnimatorKeyboardControlled* walker = new CVindelAnimatorKeyboardControlled(smgr, nullptr);
@@ -157,7 +162,8 @@ std::vector<u8> writeDocument(const CTemporaryDirectory& directory, const SWindo
 
 	CVindel2DOverlayNode* hover = addBox(smgr, -1, 400, 100, 100, 50, GREY);
 	edit(hover, [](io::IAttributes* a) { a->setAttribute("OnHover Animate", true); });
-	edit(hover, [](io::IAttributes* a) { a->setAttribute("OnHover BackgroundColor", video::SColor(0xFF000000 | MAGENTA)); });
+	edit(hover, [](io::IAttributes* a)
+	     { a->setAttribute("OnHover BackgroundColor", video::SColor(0xFF000000 | MAGENTA)); });
 
 	CVindel2DOverlayNode* button = addBox(smgr, -1, 520, 100, 100, 50, 0xFFFFFF);
 	CVindelAnimatorOnClick* click = new CVindelAnimatorOnClick(smgr);
@@ -167,7 +173,8 @@ std::vector<u8> writeDocument(const CTemporaryDirectory& directory, const SWindo
 	button->addAnimator(click);
 	click->drop();
 
-	CVindelHotspotNode* front = new CVindelHotspotNode(smgr->getRootSceneNode(), smgr, -1, core::vector3df(0.f, 0.f, 0.f));
+	CVindelHotspotNode* front =
+	    new CVindelHotspotNode(smgr->getRootSceneNode(), smgr, -1, core::vector3df(0.f, 0.f, 0.f));
 	front->setSize(40, 40);
 	front->setImage(addPicture(driver, directory.path("cyan.png"), 2, 2, CYAN));
 	front->drop();
@@ -177,7 +184,8 @@ std::vector<u8> writeDocument(const CTemporaryDirectory& directory, const SWindo
 	behind->setImage(addPicture(driver, directory.path("magenta.png"), 2, 2, MAGENTA));
 	behind->drop();
 	// Off the axis: it moves outwards on the screen as the camera comes nearer.
-	CVindelHotspotNode* side = new CVindelHotspotNode(smgr->getRootSceneNode(), smgr, -1, core::vector3df(12.f, 0.f, 0.f));
+	CVindelHotspotNode* side =
+	    new CVindelHotspotNode(smgr->getRootSceneNode(), smgr, -1, core::vector3df(12.f, 0.f, 0.f));
 	side->setSize(6, 6);
 	side->setImage(addPicture(driver, directory.path("yellow.png"), 2, 2, YELLOW));
 	side->drop();
@@ -198,7 +206,8 @@ std::vector<u8> writeDocument(const CTemporaryDirectory& directory, const SWindo
 }
 
 //! True when a pixel near colour lies in the rectangle (right and bottom excluded).
-bool anyNear(const CWindowPicture& picture, int left, int top, int right, int bottom, u32 colour, int tolerance = 40)
+bool anyNear(const CWindowPicture& picture, int left, int top, int right, int bottom, u32 colour,
+             int tolerance = 40)
 {
 	for (int y = top; y < bottom; ++y)
 		for (int x = left; x < right; ++x)
@@ -219,7 +228,8 @@ int leftmostNear(const CWindowPicture& picture, u32 colour, int y)
 int leftmostNear(CPlayerWindow& window, u32 colour, int y)
 {
 	int found = -1;
-	window.waitForPicture([&](const CWindowPicture& p) { return (found = leftmostNear(p, colour, y)) >= 0; }, 5000);
+	window.waitForPicture([&](const CWindowPicture& p) { return (found = leftmostNear(p, colour, y)) >= 0; },
+	                      5000);
 	return found;
 }
 
@@ -243,10 +253,17 @@ TEST_P(OverlaysEndToEnd, OverlaysTextsHotspotsAndTheJoystickAsAuthored)
 	CPlayerWindow window(server.name(), w, h);
 	ASSERT_TRUE(window.connected());
 
-	const std::vector<SPixel> probes = {{22, 22},      {117, 67},    {17, 45},     {122, 45},
-	                                    {w * 85 / 100, h * 85 / 100}, {w * 75 / 100 - 3, h * 85 / 100},
-	                                    {80, h / 2 + w / 16},         {80, h / 2 + w / 8 + 10},
-	                                    {w / 2, h / 2},               {w / 2 + 17, h / 2}, {w / 2 + 30, h / 2}};
+	const std::vector<SPixel> probes = {{22, 22},
+	                                    {117, 67},
+	                                    {17, 45},
+	                                    {122, 45},
+	                                    {w * 85 / 100, h * 85 / 100},
+	                                    {w * 75 / 100 - 3, h * 85 / 100},
+	                                    {80, h / 2 + w / 16},
+	                                    {80, h / 2 + w / 8 + 10},
+	                                    {w / 2, h / 2},
+	                                    {w / 2 + 17, h / 2},
+	                                    {w / 2 + 30, h / 2}};
 	const auto asAuthored = [&](const CWindowPicture& p)
 	{
 		// The pixel rectangle, exactly; the relative one from the window's fractions.
@@ -279,36 +296,53 @@ TEST_P(OverlaysEndToEnd, OverlaysTextsHotspotsAndTheJoystickAsAuthored)
 	// The hover colour follows the real pointer.
 	const std::string id = std::to_string(window.id());
 	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "450", "125"}), 0);
-	EXPECT_TRUE(window.waitForPicture([](const CWindowPicture& p) { return p.near({450, 125}, MAGENTA); }, 5000))
+	EXPECT_TRUE(window.waitForPicture(
+	    [](const CWindowPicture& p) {
+		    return p.near({450, 125}, MAGENTA);
+	    },
+	    5000))
 	    << window.describe({{450, 125}});
 	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "450", "20"}), 0);
-	EXPECT_TRUE(window.waitForPicture([](const CWindowPicture& p) { return p.near({450, 125}, GREY); }, 5000))
+	EXPECT_TRUE(window.waitForPicture(
+	    [](const CWindowPicture& p) {
+		    return p.near({450, 125}, GREY);
+	    },
+	    5000))
 	    << window.describe({{450, 125}});
 
 	// A click on the button overlay runs its trigger, which hides the red box.
-	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "125", "click", "1"}), 0);
+	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "125", "click", "1"}),
+	          0);
 	// Without OnHover Animate the pointer over it changes nothing of the button itself.
-	EXPECT_TRUE(window.waitForPicture([](const CWindowPicture& p)
-	                                  { return p.near({60, 45}, BACKGROUND) && p.near({600, 140}, 0xFFFFFF); },
-	                                  5000))
+	EXPECT_TRUE(window.waitForPicture(
+	    [](const CWindowPicture& p) {
+		    return p.near({60, 45}, BACKGROUND) && p.near({600, 140}, 0xFFFFFF);
+	    },
+	    5000))
 	    << window.describe({{60, 45}, {600, 140}});
 
 	// Dragging the joystick up presses the up arrow key: the camera walks forward, as with the key.
 	const int sideBefore = leftmostNear(window, YELLOW, h / 2);
 	ASSERT_GT(sideBefore, w / 2) << process.log();
-	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "220", "mousedown", "1"}), 0);
+	ASSERT_EQ(
+	    runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "220", "mousedown", "1"}),
+	    0);
 	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "190"}), 0);
 	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "180"}), 0);
-	EXPECT_TRUE(window.waitForPicture([&](const CWindowPicture& p) { return leftmostNear(p, YELLOW, h / 2) > sideBefore + 8; }, 5000))
+	EXPECT_TRUE(window.waitForPicture(
+	    [&](const CWindowPicture& p) { return leftmostNear(p, YELLOW, h / 2) > sideBefore + 8; }, 5000))
 	    << "the side hotspot stayed at " << sideBefore << process.log();
 	ASSERT_EQ(runXdotool(server.name(), {"mouseup", "1"}), 0);
 
 	// Dragging the joystick to its left presses the left arrow key, which a key trigger sees.
-	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "220", "mousedown", "1"}), 0);
+	ASSERT_EQ(
+	    runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "570", "220", "mousedown", "1"}),
+	    0);
 	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "540", "220"}), 0);
 	ASSERT_EQ(runXdotool(server.name(), {"mousemove", "--sync", "--window", id, "530", "220"}), 0);
 	const SPixel greenPixel = {w * 85 / 100, h * 85 / 100};
-	EXPECT_TRUE(window.waitForPicture([&](const CWindowPicture& p) { return p.near(greenPixel, BACKGROUND); }, 5000))
+	EXPECT_TRUE(
+	    window.waitForPicture([&](const CWindowPicture& p) { return p.near(greenPixel, BACKGROUND); }, 5000))
 	    << window.describe({greenPixel}) << process.log();
 	ASSERT_EQ(runXdotool(server.name(), {"mouseup", "1"}), 0);
 
@@ -318,5 +352,7 @@ TEST_P(OverlaysEndToEnd, OverlaysTextsHotspotsAndTheJoystickAsAuthored)
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, OverlaysEndToEnd,
                          testing::Values(SWindowSize{640, 480}, SWindowSize{800, 600}),
-                         [](const testing::TestParamInfo<SWindowSize>& info)
-                         { return std::to_string(info.param.Width) + "x" + std::to_string(info.param.Height); });
+                         [](const testing::TestParamInfo<SWindowSize>& info) {
+	                         return std::to_string(info.param.Width) + "x" +
+	                                std::to_string(info.param.Height);
+                         });

@@ -60,12 +60,14 @@ TEST(PackOverlays, TheThreeNodeTypesComeBackAsDescribedAndTheInspectorShowsThem)
 	EXPECT_EQ(title->getFontDescription(), "#fnt_14;Default;Liberation Sans;Normal;Bold;False");
 	EXPECT_NE(title->getImage(), nullptr);
 
-	CVindel2DMobileInputNode* fire = dynamic_cast<CVindel2DMobileInputNode*>(smgr->getSceneNodeFromName("fire"));
+	CVindel2DMobileInputNode* fire =
+	    dynamic_cast<CVindel2DMobileInputNode*>(smgr->getSceneNodeFromName("fire"));
 	ASSERT_NE(fire, nullptr);
 	EXPECT_EQ(fire->getInputMode(), CVindel2DMobileInputNode::EIM_SINGLE_KEY);
 	EXPECT_EQ(fire->getKey(), KEY_SPACE);
 	EXPECT_EQ(fire->getAnimators().size(), 1u) << "its own input behaviour only, none from the document";
-	CVindel2DMobileInputNode* stick = dynamic_cast<CVindel2DMobileInputNode*>(smgr->getSceneNodeFromName("stick"));
+	CVindel2DMobileInputNode* stick =
+	    dynamic_cast<CVindel2DMobileInputNode*>(smgr->getSceneNodeFromName("stick"));
 	ASSERT_NE(stick, nullptr);
 	EXPECT_NE(stick->getCursorImage(), nullptr);
 
@@ -84,7 +86,8 @@ TEST(PackOverlays, TheThreeNodeTypesComeBackAsDescribedAndTheInspectorShowsThem)
 	    "node \"v2do\" CVindel2DOverlayNode, id 20, name \"title\"",
 	    "overlay node data: Sharp Image no",
 	    "absolute (pixels): x 12, y 8, width 300, height 40",
-	    "Draw Background yes, Background Color 0x80102030, Image \"#button.png\", OnHover Image \"#stick.png\", "
+	    "Draw Background yes, Background Color 0x80102030, Image \"#button.png\", OnHover Image "
+	    "\"#stick.png\", "
 	    "Keep Aspect Ratio yes",
 	    "Draw Text yes, Alignment 2 multiline, TextColor 0xFFFFFF00, Font "
 	    "\"#fnt_14;Default;Liberation Sans;Normal;Bold;False\"",
@@ -145,7 +148,8 @@ TEST(PackOverlays, ABehaviourTakesItsActionListAndTheActionsFindTheirNodes)
 	} refusals[] = {
 	    {"\"type\": 0,", "\"type\": 99,", "Action[1].type: is no action type this player builds"},
 	    {"\"Id\": 11, ", "", "Action[0].Change which Overlay: names a node without an \"Id\" of 10 or more"},
-	    {"\"Text\": \"Clicked\"", "\"Colour\": 1", "Action[0].Colour: COrvActionSetOverlayText has no attribute"},
+	    {"\"Text\": \"Clicked\"", "\"Colour\": 1",
+	     "Action[0].Colour: COrvActionSetOverlayText has no attribute"},
 	    {"\"Action\": [", "\"Action\": [7, ", "Action[0]: must be an object"},
 	};
 	for (const auto& refusal : refusals)

@@ -32,7 +32,8 @@ std::string listActionTypes()
 	std::string text;
 	for (s32 type = EOAT_FIRST; type <= EOAT_LAST; ++type)
 		if (CVindelActionFactory::getCreator(type))
-			text += (text.empty() ? "" : ", ") + std::to_string(type) + " (" + getOrvActionTypeName(type) + ")";
+			text +=
+			    (text.empty() ? "" : ", ") + std::to_string(type) + " (" + getOrvActionTypeName(type) + ")";
 	return text;
 }
 
@@ -55,8 +56,9 @@ bool hasLiteral(io::IAttributes* attributes, const c8* name, const std::string& 
 }
 } // namespace
 
-COrvPackActionListBuilder::COrvPackActionListBuilder(COrvPackJsonReader& reader, COrvPackAttributes& attributes,
-                                                     IrrlichtDevice* device, scene::ISceneManager* sceneManager)
+COrvPackActionListBuilder::COrvPackActionListBuilder(COrvPackJsonReader& reader,
+                                                     COrvPackAttributes& attributes, IrrlichtDevice* device,
+                                                     scene::ISceneManager* sceneManager)
     : Reader(reader), Attributes(attributes), Device(device), SceneManager(sceneManager)
 {
 }
@@ -136,8 +138,8 @@ bool COrvPackActionListBuilder::readType(const OrvPackJson& description, const s
 				type = known;
 	}
 	if (!CVindelActionFactory::getCreator(type))
-		return Reader.getReporter().fail(typePath,
-		                                 "is no action type this player builds; it builds " + listActionTypes());
+		return Reader.getReporter().fail(typePath, "is no action type this player builds; it builds " +
+		                                               listActionTypes());
 	return true;
 }
 
@@ -151,10 +153,10 @@ bool COrvPackActionListBuilder::applyRound(IOrvAction* action, std::vector<std::
 		(known->existsAttribute(key.c_str()) ? now : later).push_back(key);
 	bool applied = !now.empty();
 	if (!applied)
-		Reader.getReporter().fail(COrvPackReporter::member(path, remaining.front()),
-		                          std::string(getOrvActionTypeName(action->getType())) +
-		                              " has no attribute of that name here (its attributes: " +
-		                              listAttributeNames(known) + ")");
+		Reader.getReporter().fail(
+		    COrvPackReporter::member(path, remaining.front()),
+		    std::string(getOrvActionTypeName(action->getType())) +
+		        " has no attribute of that name here (its attributes: " + listAttributeNames(known) + ")");
 	io::IAttributes* in = createAttributes();
 	for (std::size_t i = 0; applied && i < now.size(); ++i)
 		applied = setValue(in, known, now[i], description[now[i]], COrvPackReporter::member(path, now[i]));
@@ -171,16 +173,17 @@ bool COrvPackActionListBuilder::setValue(io::IAttributes* in, io::IAttributes* k
 {
 	const c8* name = key.c_str();
 	const bool enumeration = known->getAttributeType(name) == io::EAT_ENUM;
-	if (enumeration && (value.is_number_integer() || (value.is_string() && !hasLiteral(known, name, value.get<std::string>()) &&
-	                                                 SceneManager->getSceneNodeFromName(value.get<std::string>().c_str()))))
+	if (enumeration && (value.is_number_integer() ||
+	                    (value.is_string() && !hasLiteral(known, name, value.get<std::string>()) &&
+	                     SceneManager->getSceneNodeFromName(value.get<std::string>().c_str()))))
 		return setNodeChoice(in, key, value, path);
 	if (!COrvPackAttributes::addLike(in, known, name))
 		return Reader.getReporter().fail(path, "is an attribute of a kind a scene description cannot give");
 	return Attributes.setValue(in, name, value, path);
 }
 
-bool COrvPackActionListBuilder::setNodeChoice(io::IAttributes* in, const std::string& key, const OrvPackJson& value,
-                                              const std::string& path)
+bool COrvPackActionListBuilder::setNodeChoice(io::IAttributes* in, const std::string& key,
+                                              const OrvPackJson& value, const std::string& path)
 {
 	s32 id = -1;
 	if (value.is_number_integer())
@@ -188,7 +191,8 @@ bool COrvPackActionListBuilder::setNodeChoice(io::IAttributes* in, const std::st
 	else if (scene::ISceneNode* node = SceneManager->getSceneNodeFromName(value.get<std::string>().c_str()))
 		id = node->getID();
 	if (id < FIRST_NODE_ID)
-		return Reader.getReporter().fail(path, "names a node without an \"Id\" of " + std::to_string(FIRST_NODE_ID) +
+		return Reader.getReporter().fail(path, "names a node without an \"Id\" of " +
+		                                           std::to_string(FIRST_NODE_ID) +
 		                                           " or more; actions find nodes by their ids");
 	in->addString(key.c_str(), std::to_string(id).c_str());
 	return true;
