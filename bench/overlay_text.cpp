@@ -28,6 +28,7 @@
 #include "engine/CVindelSceneContext.h"
 #include "nodes/CVindel2DOverlayNode.h"
 #include "platform/COrvFontRenderer.h"
+#include "player/BackBufferCapture.h"
 #include "player/CVindelWin32FontManager.h"
 
 using namespace irr;
@@ -148,6 +149,24 @@ double drawFrame(video::IVideoDriver* driver, const std::function<void()>& draw)
 	return nowMs() - start;
 }
 
+//! Bright pixels of one frame drawn by draw, read back before it is shown; 0 without OpenGL.
+u32 countTextPixels(video::IVideoDriver* driver, const std::function<void()>& draw)
+{
+	driver->beginScene(true, true, video::SColor(0xFF203040));
+	draw();
+	video::IImage* picture = createBackBufferImage(driver);
+	driver->endScene();
+	if (!picture)
+		return 0;
+	u32 count = 0;
+	const core::dimension2du size = picture->getDimension();
+	for (u32 y = 0; y < size.Height; ++y)
+		for (u32 x = 0; x < size.Width; ++x)
+			count += picture->getPixel(x, y).getRed() > 200;
+	picture->drop();
+	return count;
+}
+
 void measureFrames(IrrlichtDevice* device, const SOptions& options)
 {
 	video::IVideoDriver* driver = device->getVideoDriver();
@@ -171,15 +190,19 @@ void measureFrames(IrrlichtDevice* device, const SOptions& options)
 		const core::recti cell = cellOf(i, screen);
 		node->setPixelRect(cell.UpperLeftCorner.X, cell.UpperLeftCorner.Y, cell.getWidth(), cell.getHeight(),
 		                   true);
+		// What the class shows, changed: the engine's node base reads every one of its attributes.
 		io::IAttributes* attributes = device->getFileSystem()->createEmptyAttributes(driver);
-		attributes->addBool("Draw Background", false);
-		attributes->addEnum("Alignment", 0, nullptr);
+		node->serializeAttributes(attributes);
+		attributes->setAttribute("Draw Background", false);
+		node->deserializeAttributes(attributes);
+		attributes->clear();
+		node->setDrawText(true);
+		node->setText(lineOf(i).c_str());
+		node->serializeAttributes(attributes);
 		attributes->setAttribute("Alignment", "top left");
 		node->deserializeAttributes(attributes);
 		attributes->drop();
 		node->setFontDescription(FONT);
-		node->setDrawText(true);
-		node->setText(lineOf(i).c_str());
 		node->drop();
 	}
 
@@ -192,6 +215,13 @@ void measureFrames(IrrlichtDevice* device, const SOptions& options)
 		text->setOverrideFont(font);
 		text->setOverrideColor(video::SColor(0xFFFFFFFF));
 	}
+
+	// Both paths must draw the same texts for their times to compare.
+	texts->setVisible(false);
+	const u32 playerPixels = countTextPixels(driver, [&]() { context->drawAll(); });
+	texts->setVisible(true);
+	const u32 enginePixels = countTextPixels(driver, [&]() { gui->drawAll(); });
+	printf("text pixels of one frame: overlays %u, static texts %u\n", playerPixels, enginePixels);
 
 	std::vector<double> player, engine;
 	for (u32 round = 0; round < options.Rounds; ++round)
