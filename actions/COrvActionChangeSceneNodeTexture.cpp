@@ -1,7 +1,6 @@
 #include "actions/COrvActionChangeSceneNodeTexture.h"
 
 #include <IAttributes.h>
-#include <IFileSystem.h>
 #include <ISceneManager.h>
 #include <ISceneNode.h>
 #include <ITexture.h>
@@ -11,6 +10,7 @@
 #include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
+#include "nodes/IVindel2DOverlaySupport.h"
 
 using namespace irr;
 
@@ -19,29 +19,13 @@ const c8* const COrvActionChangeSceneNodeTexture::TEXTURE_MODE_NAMES[] = {
 
 namespace
 {
-const c8* const IMAGE_PROPERTY = "Image";
-
-bool takesImage(scene::ISceneNode* node)
+//! The 2D nodes show the texture as their picture, whatever the mode says.
+IVindel2DOverlaySupport* getPictureNode(scene::ISceneNode* node)
 {
 	const u32 type = u32(node->getType());
-	return type == EVNT_2D_OVERLAY || type == EVNT_2D_MOBILE_INPUT;
-}
-
-//! The 2D nodes keep their picture in the "Image" property; going through their attribute exchange
-//! reaches every such node class without this action knowing it.
-void setImageProperty(scene::ISceneNode* node, scene::ISceneManager* sceneManager, video::ITexture* texture)
-{
-	io::IAttributes* properties =
-	    sceneManager->getFileSystem()->createEmptyAttributes(sceneManager->getVideoDriver());
-	node->serializeAttributes(properties);
-	// The engine's texture attribute ignores a texture set over it; its name finds the same
-	// loaded texture.
-	if (!properties->existsAttribute(IMAGE_PROPERTY))
-		properties->addTexture(IMAGE_PROPERTY, texture);
-	else
-		properties->setAttribute(IMAGE_PROPERTY, texture ? texture->getName().getPath().c_str() : "");
-	node->deserializeAttributes(properties);
-	properties->drop();
+	if (type != EVNT_2D_OVERLAY && type != EVNT_2D_MOBILE_INPUT)
+		return nullptr;
+	return dynamic_cast<IVindel2DOverlaySupport*>(node);
 }
 } // namespace
 
@@ -85,8 +69,8 @@ void COrvActionChangeSceneNodeTexture::execute(scene::ISceneNode* currentNode,
 	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
 	if (!node)
 		return;
-	if (takesImage(node))
-		setImageProperty(node, sceneManager, Texture);
+	if (IVindel2DOverlaySupport* picture = getPictureNode(node))
+		picture->setImage(Texture);
 	else
 		setMaterialTextures(node);
 }

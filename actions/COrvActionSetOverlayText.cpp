@@ -1,7 +1,6 @@
 #include "actions/COrvActionSetOverlayText.h"
 
 #include <IAttributes.h>
-#include <IFileSystem.h>
 #include <ISceneManager.h>
 #include <ISceneNode.h>
 #include <string>
@@ -11,6 +10,7 @@
 #include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
+#include "nodes/IVindel2DOverlaySupport.h"
 #include "player/IOrvControlInterface.h"
 #include "scripting/CKavrinServices.h"
 
@@ -20,17 +20,6 @@ namespace
 {
 const c8 VARIABLE_SIGN = '$';
 
-//! The overlay keeps its text in the "Text" property; going through its attribute exchange reaches
-//! the overlay node class without this action knowing it.
-void setTextProperty(scene::ISceneNode* node, scene::ISceneManager* sceneManager, const core::stringc& text)
-{
-	io::IAttributes* properties =
-	    sceneManager->getFileSystem()->createEmptyAttributes(sceneManager->getVideoDriver());
-	node->serializeAttributes(properties);
-	properties->setAttribute("Text", text.c_str());
-	node->deserializeAttributes(properties);
-	properties->drop();
-}
 } // namespace
 
 s32 COrvActionSetOverlayText::getType() const
@@ -82,12 +71,13 @@ void COrvActionSetOverlayText::execute(scene::ISceneNode* currentNode, scene::IS
 	if (!currentNode || !sceneManager)
 		return;
 	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
-	if (!node || u32(node->getType()) != EVNT_2D_OVERLAY)
+	IVindel2DOverlaySupport* overlay = dynamic_cast<IVindel2DOverlaySupport*>(node);
+	if (!overlay || u32(node->getType()) != EVNT_2D_OVERLAY)
 		return;
 	if (Text.findFirst(VARIABLE_SIGN) < 0)
-		setTextProperty(node, sceneManager, Text);
+		overlay->setText(Text.c_str());
 	else
-		setTextProperty(node, sceneManager, substituteVariables(Text, kavrin::getKavrinControlInterface()));
+		overlay->setText(substituteVariables(Text, kavrin::getKavrinControlInterface()).c_str());
 }
 
 void COrvActionSetOverlayText::serializeAttributes(io::IAttributes* out, scene::ISceneManager* sceneManager)

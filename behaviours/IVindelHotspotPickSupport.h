@@ -1,8 +1,8 @@
 #ifndef I_VINDEL_HOTSPOT_PICK_SUPPORT_H_INCLUDED
 #define I_VINDEL_HOTSPOT_PICK_SUPPORT_H_INCLUDED
 
-#include <dimension2d.h>
 #include <position2d.h>
+#include <rect.h>
 
 namespace irr
 {
@@ -23,8 +23,10 @@ public:
 	//! Where the node appears on the screen, seen from the camera (the scene's active camera for
 	//! none); (OFF_SCREEN, OFF_SCREEN) without a camera or behind it.
 	virtual irr::core::position2di getScreenPosition(irr::scene::ICameraSceneNode* camera) = 0;
-	//! The node's Width and Height in pixels, as stored, not scaled to the screen.
-	virtual irr::core::dimension2di getHotspotSize() const = 0;
+	//! Where the node's picture is drawn, seen from the camera (the scene's active camera for
+	//! none): centred on the screen position and scaled from the viewport to the screen. False when
+	//! it cannot be seen.
+	virtual bool getScreenRect(irr::scene::ICameraSceneNode* camera, irr::core::recti& rect) = 0;
 };
 
 #endif

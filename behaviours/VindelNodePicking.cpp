@@ -31,13 +31,9 @@ bool isHotspotHit(scene::ISceneManager* sceneManager, scene::ISceneNode* node, c
 	IVindelHotspotPickSupport* hotspot = dynamic_cast<IVindelHotspotPickSupport*>(node);
 	if (!hotspot)
 		return false;
-	const core::position2di corner = hotspot->getScreenPosition(sceneManager->getActiveCamera());
-	if (corner.X == IVindelHotspotPickSupport::OFF_SCREEN &&
-	    corner.Y == IVindelHotspotPickSupport::OFF_SCREEN)
-		return false;
-	// The picture is drawn centred and scaled; the hit rectangle starts at the point, unscaled.
-	const core::dimension2di size = hotspot->getHotspotSize();
-	return isInside(core::recti(corner.X, corner.Y, corner.X + size.Width, corner.Y + size.Height), point);
+	// Clicks hit where the picture is drawn, centred on the point and scaled to the screen.
+	core::recti drawn;
+	return hotspot->getScreenRect(sceneManager->getActiveCamera(), drawn) && isInside(drawn, point);
 }
 
 bool isOverlayHit(scene::ISceneNode* node, const core::position2di& point)

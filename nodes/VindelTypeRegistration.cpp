@@ -11,6 +11,7 @@ void registerVindelMovementBehaviourTypes();
 void registerVindelControllerBehaviourTypes();
 void registerVindelPhysicsBehaviourTypes();
 void registerVindelGameBehaviourTypes();
+void registerVindel2DNodeTypes();
 
 namespace
 {
@@ -30,5 +31,6 @@ void registerVindelSystemTypes()
 	registerVindelControllerBehaviourTypes();
 	registerVindelPhysicsBehaviourTypes();
 	registerVindelGameBehaviourTypes();
+	registerVindel2DNodeTypes();
 	registerOrvActionTypes();
 }

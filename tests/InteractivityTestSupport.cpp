@@ -24,8 +24,6 @@ using namespace irr;
 
 namespace
 {
-const int WIDTH = 640;
-const int HEIGHT = 480;
 const int POLL_US = 20000;
 
 int channel(u32 colour, int shift)
@@ -94,7 +92,7 @@ std::string CPlayerProcess::log() const
 	return text;
 }
 
-CPlayerWindow::CPlayerWindow(const std::string& display)
+CPlayerWindow::CPlayerWindow(const std::string& display, int width, int height) : Width(width), Height(height)
 {
 	// The server may refuse a connection opened at once after it started.
 	for (int attempt = 0; attempt < 50 && !Connection; ++attempt)
@@ -125,7 +123,7 @@ Window CPlayerWindow::findWindow(Window parent) const
 	{
 		XWindowAttributes attributes;
 		if (XGetWindowAttributes(Connection, children[i], &attributes) &&
-		    attributes.map_state == IsViewable && attributes.width == WIDTH && attributes.height == HEIGHT)
+		    attributes.map_state == IsViewable && attributes.width == Width && attributes.height == Height)
 			found = children[i];
 		else
 			found = findWindow(children[i]);
@@ -146,17 +144,17 @@ bool CPlayerWindow::takePicture()
 	// Only a change of focus: setting it again would tell the window it lost and regained it.
 	if (focused != window)
 		XSetInputFocus(Connection, window, RevertToParent, CurrentTime);
-	XImage* image = XGetImage(Connection, window, 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+	XImage* image = XGetImage(Connection, window, 0, 0, unsigned(Width), unsigned(Height), AllPlanes, ZPixmap);
 	XSync(Connection, False);
 	if (!image)
 		return false;
 	Id = window;
-	Picture.Width = WIDTH;
-	Picture.Height = HEIGHT;
-	Picture.Colours.resize(size_t(WIDTH) * HEIGHT);
-	for (int y = 0; y < HEIGHT; ++y)
-		for (int x = 0; x < WIDTH; ++x)
-			Picture.Colours[size_t(y) * WIDTH + size_t(x)] = u32(XGetPixel(image, x, y)) & 0xFFFFFF;
+	Picture.Width = Width;
+	Picture.Height = Height;
+	Picture.Colours.resize(size_t(Width) * Height);
+	for (int y = 0; y < Height; ++y)
+		for (int x = 0; x < Width; ++x)
+			Picture.Colours[size_t(y) * Width + size_t(x)] = u32(XGetPixel(image, x, y)) & 0xFFFFFF;
 	XDestroyImage(image);
 	return true;
 }
@@ -213,7 +211,8 @@ void CPlayerWindow::close()
 std::string CPlayerWindow::describe(const std::vector<SPixel>& pixels) const
 {
 	if (Picture.Colours.empty())
-		return "no picture of a 640 by 480 window was taken";
+		return "no picture of a " + std::to_string(Width) + " by " + std::to_string(Height) +
+		       " window was taken";
 	std::string text = "last picture:";
 	for (const SPixel& pixel : pixels)
 	{
@@ -292,7 +291,8 @@ bool waitForStoredValue(const std::string& path, const char* keyPath, const char
 	return false;
 }
 
-bool publishProgram(const std::string& path, const std::vector<irr::u8>& document)
+bool publishProgram(const std::string& path, const std::vector<irr::u8>& document, int windowWidth,
+                    int windowHeight)
 {
 	const std::vector<irr::u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
 	if (player.empty())
@@ -302,6 +302,8 @@ bool publishProgram(const std::string& path, const std::vector<irr::u8>& documen
 	settings.ArchiveOffset = irr::u32(player.size());
 	settings.ArchiveSize = irr::u32(document.size());
 	settings.DriverType = irr::video::EDT_OPENGL;
+	settings.WindowWidth = windowWidth;
+	settings.WindowHeight = windowHeight;
 	return writeFileBytes(path, makeProgramBytes(player, document, settings)) &&
 	       chmod(path.c_str(), 0755) == 0;
 }

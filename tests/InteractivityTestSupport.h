@@ -54,7 +54,8 @@ private:
 class CPlayerWindow
 {
 public:
-	explicit CPlayerWindow(const std::string& display);
+	//! The window of that size; the player's default is 640 by 480.
+	explicit CPlayerWindow(const std::string& display, int width = 640, int height = 480);
 	~CPlayerWindow();
 	bool connected() const { return Connection != nullptr; }
 	//! Gives the window the focus (without which the player draws nothing) and takes pictures until
@@ -75,13 +76,16 @@ private:
 
 	Display* Connection = nullptr;
 	XErrorHandler PreviousHandler = nullptr;
+	int Width;
+	int Height;
 	Window Id = 0;
 	CWindowPicture Picture;
 };
 
 //! Writes this build's player with document appended as the executable program path, to run with
 //! OpenGL; false when it cannot be written.
-bool publishProgram(const std::string& path, const std::vector<irr::u8>& document);
+bool publishProgram(const std::string& path, const std::vector<irr::u8>& document, int windowWidth = 640,
+                    int windowHeight = 480);
 class CTemporaryDirectory;
 
 //! Writes the player with the document appended, to run with OpenGL, as an executable program in

@@ -126,7 +126,7 @@ TEST_F(EngineInspectTool, PrintsScenesNodesBehavioursAndActions)
 	      "read by CVindelCameraSceneNode",
 	      "scene of unknown kind 7",
 	      "scene #1, panorama",
-	      "node of unknown type \"hspt\", id 21",
+	      "node \"hspt\" CVindelHotspotNode, id 21",
 	      "start scene index 1",
 	      "embedded file \"#embedded:walker.mesh\" (mesh)",
 	      "animation range \"walk\", frames 0 to 10 at 25",

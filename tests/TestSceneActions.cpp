@@ -18,6 +18,7 @@
 #include "engine/VindelBehaviourTypes.h"
 #include "engine/VindelNodeOperations.h"
 #include "engine/VindelNodeTypes.h"
+#include "nodes/CVindel2DMobileInputNode.h"
 #include "nodes/CVindelAnimatedMeshSceneNode.h"
 #include "nodes/CVindelCameraSceneNode.h"
 
@@ -28,51 +29,13 @@ namespace
 {
 const f32 TOLERANCE = 0.001f;
 
-//! Stands in for the 2D overlay and mobile-input nodes: "Text" and "Image" travel in its attribute
-//! exchange beside a setting of its own that a property update must keep.
-class CTestOverlayNode : public scene::ISceneNode
+//! A real 2D node of the type, under the root, with the id.
+CVindel2DOverlayNode* addOverlay(scene::ISceneManager* smgr, s32 id, u32 type)
 {
-public:
-	CTestOverlayNode(scene::ISceneManager* smgr, s32 id, u32 type)
-	    : ISceneNode(smgr->getRootSceneNode(), smgr, id), Type(type)
-	{
-	}
-	~CTestOverlayNode() override
-	{
-		if (Image)
-			Image->drop();
-	}
-	void render() override {}
-	const core::aabbox3df& getBoundingBox() const override { return Box; }
-	scene::ESCENE_NODE_TYPE getType() const override { return scene::ESCENE_NODE_TYPE(Type); }
-	void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = 0) const override
-	{
-		ISceneNode::serializeAttributes(out, options);
-		out->addBool("Draw Text", DrawText);
-		if (DrawText)
-			out->addString("Text", Text.c_str());
-		out->addTexture("Image", Image);
-	}
-	void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = 0) override
-	{
-		ISceneNode::deserializeAttributes(in, options);
-		DrawText = in->getAttributeAsBool("Draw Text");
-		if (in->existsAttribute("Text"))
-			Text = in->getAttributeAsString("Text");
-		video::ITexture* image = in->getAttributeAsTexture("Image");
-		if (image)
-			image->grab();
-		if (Image)
-			Image->drop();
-		Image = image;
-	}
-
-	u32 Type;
-	core::aabbox3df Box;
-	bool DrawText = true;
-	core::stringc Text;
-	video::ITexture* Image = nullptr;
-};
+	if (type == EVNT_2D_MOBILE_INPUT)
+		return new CVindel2DMobileInputNode(smgr->getRootSceneNode(), smgr, id, smgr->getGUIEnvironment(), nullptr);
+	return new CVindel2DOverlayNode(smgr->getRootSceneNode(), smgr, id, smgr->getGUIEnvironment(), nullptr);
+}
 
 //! A node with a chosen number of materials.
 class CMaterialNode : public scene::ISceneNode
@@ -457,8 +420,7 @@ TEST_F(SceneActions, OverlayAndMobileInputNodesTakeTheTextureAsTheirImageInAnyMo
 	video::ITexture* picture = addTexture("picture");
 	for (u32 type : {u32(EVNT_2D_OVERLAY), u32(EVNT_2D_MOBILE_INPUT)})
 	{
-		CTestOverlayNode* overlay = new CTestOverlayNode(Smgr, 30, type);
-		overlay->DrawText = false;
+		CVindel2DOverlayNode* overlay = addOverlay(Smgr, 30, type);
 		overlay->setName("hud");
 		overlay->drop();
 		COrvActionChangeSceneNodeTexture* action = new COrvActionChangeSceneNodeTexture();
@@ -467,12 +429,11 @@ TEST_F(SceneActions, OverlayAndMobileInputNodesTakeTheTextureAsTheirImageInAnyMo
 		action->MaterialIndex = 5;
 		action->setTexture(picture);
 		action->execute(overlay, Smgr);
-		EXPECT_EQ(overlay->Image, picture);
-		EXPECT_FALSE(overlay->DrawText);
+		EXPECT_EQ(overlay->getImage(), picture);
 		EXPECT_STREQ(overlay->getName(), "hud");
 		action->setTexture(nullptr);
 		action->execute(overlay, Smgr);
-		EXPECT_EQ(overlay->Image, nullptr);
+		EXPECT_EQ(overlay->getImage(), nullptr);
 		action->drop();
 		overlay->remove();
 	}
@@ -550,21 +511,20 @@ TEST_F(SceneActions, OverlayTextsSubstituteVariablesBetweenDollarSigns)
 		EXPECT_EQ(COrvActionSetOverlayText::substituteVariables(c.Text, Control), c.Expected) << c.Text;
 	EXPECT_EQ(COrvActionSetOverlayText::substituteVariables("$score$", nullptr), "$score$");
 
-	CTestOverlayNode* overlay = new CTestOverlayNode(Smgr, 30, EVNT_2D_OVERLAY);
+	CVindel2DOverlayNode* overlay = addOverlay(Smgr, 30, EVNT_2D_OVERLAY);
 	overlay->drop();
 	setOverlayText("Score: $score$ of $max$", 30);
-	EXPECT_EQ(overlay->Text, "Score: 15 of $max$");
+	EXPECT_EQ(overlay->getText(), "Score: 15 of $max$");
 	setVariable("score", "16");
-	EXPECT_EQ(overlay->Text, "Score: 15 of $max$");
+	EXPECT_EQ(overlay->getText(), "Score: 15 of $max$");
 	setOverlayText("plain", 30);
-	EXPECT_EQ(overlay->Text, "plain");
-	EXPECT_TRUE(overlay->DrawText);
+	EXPECT_EQ(overlay->getText(), "plain");
 
 	// Only the overlay type takes texts.
-	CTestOverlayNode* mobile = new CTestOverlayNode(Smgr, 31, EVNT_2D_MOBILE_INPUT);
+	CVindel2DOverlayNode* mobile = addOverlay(Smgr, 31, EVNT_2D_MOBILE_INPUT);
 	mobile->drop();
 	setOverlayText("plain", 31);
-	EXPECT_EQ(mobile->Text, "");
+	EXPECT_EQ(mobile->getText(), "");
 }
 
 TEST_F(SceneActions, RecordsReadAsDocumentsStoreThemAndWriteBackTheSame)

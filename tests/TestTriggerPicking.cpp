@@ -69,7 +69,14 @@ public:
 	scene::ESCENE_NODE_TYPE getType() const override { return scene::ESCENE_NODE_TYPE(Type); }
 	core::recti computeRect(bool toScreen) override { return toScreen ? core::recti(0, 0, 0, 0) : Rect; }
 	core::position2di getScreenPosition(scene::ICameraSceneNode*) override { return ScreenPosition; }
-	core::dimension2di getHotspotSize() const override { return Size; }
+	bool getScreenRect(scene::ICameraSceneNode*, core::recti& rect) override
+	{
+		if (ScreenPosition.X == OFF_SCREEN && ScreenPosition.Y == OFF_SCREEN)
+			return false;
+		rect = core::recti(ScreenPosition.X - Size.Width / 2, ScreenPosition.Y - Size.Height / 2,
+		                   ScreenPosition.X + Size.Width / 2, ScreenPosition.Y + Size.Height / 2);
+		return true;
+	}
 
 	u32 Type;
 	core::aabbox3df Box;
@@ -262,8 +269,9 @@ TEST_F(TriggerPicking, FlatNodesAreHitInsideTheirRectangleBordersIncluded)
 		bool Hit;
 	} cases[] = {{overlay, 100, 100, true}, {overlay, 228, 164, true},  {overlay, 229, 164, false},
 	             {overlay, 99, 130, false}, {overlay, 150, 165, false}, {mobile, 20, 10, true},
-	             {mobile, 21, 10, false},   {hotspot, 50, 60, true},    {hotspot, 70, 70, true},
-	             {hotspot, 71, 70, false},  {hotspot, 60, 71, false},   {hotspot, 49, 65, false}};
+	             {mobile, 21, 10, false},   {hotspot, 40, 55, true},    {hotspot, 60, 65, true},
+	             {hotspot, 61, 65, false},  {hotspot, 50, 66, false},   {hotspot, 39, 60, false},
+	             {hotspot, 70, 70, false}};
 	for (const SCase& c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << c.X << ", " << c.Y);

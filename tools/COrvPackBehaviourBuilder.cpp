@@ -2,6 +2,7 @@
 
 #include <IAnimatedMeshSceneNode.h>
 #include <IAttributes.h>
+#include <ISceneManager.h>
 #include <IFileSystem.h>
 #include <ISceneNode.h>
 #include <ISceneNodeAnimator.h>
@@ -38,6 +39,19 @@ std::string listRegisteredTypes()
 			text += (text.empty() ? "" : ", ") + std::to_string(type) + " (" +
 			        getVindelBehaviourTypeName(type) + ")";
 	return text;
+}
+
+//! Actions find nodes by id, and ids given out for nodes start here.
+const s32 FIRST_NODE_ID = 10;
+
+bool hasLiteral(io::IAttributes* attributes, const c8* name, const std::string& text)
+{
+	core::array<core::stringc> literals;
+	attributes->getAttributeEnumerationLiteralsOfEnumeration(name, literals);
+	for (u32 i = 0; i < literals.size(); ++i)
+		if (literals[i] == text.c_str())
+			return true;
+	return false;
 }
 
 std::string listActionTypes()
@@ -275,9 +289,31 @@ bool COrvPackBehaviourBuilder::setValue(io::IAttributes* in, io::IAttributes* kn
 		}
 		return true;
 	}
+	// A node choice may name its node by id or by a name that is none of the choice's literals.
+	if (known->getAttributeType(name) == io::EAT_ENUM && SceneManager &&
+	    (value.is_number_integer() ||
+	     (value.is_string() && !hasLiteral(known, name, value.get<std::string>()) &&
+	      SceneManager->getSceneNodeFromName(value.get<std::string>().c_str()))))
+		return setNodeChoice(in, key, value, path);
 	if (!COrvPackAttributes::addLike(in, known, name))
 		return Reader.getReporter().fail(path, "is an attribute of a kind a scene description cannot give");
 	return Attributes.setValue(in, name, value, path);
+}
+
+bool COrvPackBehaviourBuilder::setNodeChoice(io::IAttributes* in, const std::string& key,
+                                             const OrvPackJson& value, const std::string& path)
+{
+	s32 id = -1;
+	if (value.is_number_integer())
+		id = value.get<s32>();
+	else if (scene::ISceneNode* node = SceneManager->getSceneNodeFromName(value.get<std::string>().c_str()))
+		id = node->getID();
+	if (id < FIRST_NODE_ID)
+		return Reader.getReporter().fail(path, "names a node without an \"Id\" of " +
+		                                           std::to_string(FIRST_NODE_ID) +
+		                                           " or more; actions find nodes by their ids");
+	in->addString(key.c_str(), std::to_string(id).c_str());
+	return true;
 }
 
 bool COrvPackBehaviourBuilder::checkAnimationNames(scene::ISceneNodeAnimator* behaviour,

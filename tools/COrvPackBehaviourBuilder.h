@@ -72,6 +72,9 @@ private:
 	bool readActionType(const OrvPackJson& description, const std::string& path, irr::s32& type);
 	bool setValue(irr::io::IAttributes* in, irr::io::IAttributes* known, const std::string& key,
 	              const OrvPackJson& value, const std::string& path);
+	//! A node choice given as a node's id or name, set as the id the choice reads.
+	bool setNodeChoice(irr::io::IAttributes* in, const std::string& key, const OrvPackJson& value,
+	                   const std::string& path);
 	//! The animation names of a keyboard-controlled character must be ranges of its mesh.
 	bool checkAnimationNames(irr::scene::ISceneNodeAnimator* behaviour, irr::scene::ISceneNode* node,
 	                         const OrvPackJson& description, const std::string& path);

@@ -11,6 +11,7 @@
 #include "document/CVindelBehaviourFactory.h"
 #include "engine/VindelBehaviourTypes.h"
 #include "format/IVindelSerializationSupport.h"
+#include "behaviours/VindelKeyNames.h"
 #include "engine/VindelNodeTypes.h"
 #include "document/CVindelBehaviourFactory.h"
 #include "document/CVindelMetaDataEntryRoomMesh.h"
@@ -789,6 +790,16 @@ void CVindelDocumentReport::readNodeData(long chunkEnd)
 		readPathNodeData();
 		Reader->seek(start);
 	}
+	if (node.Type == EVNT_2D_OVERLAY || node.Type == EVNT_2D_MOBILE_INPUT)
+	{
+		// Printed from the record, which the node's own reader then reads again.
+		const long start = Reader->getPosition();
+		if (node.Type == EVNT_2D_OVERLAY)
+			readOverlayNodeData();
+		else
+			readMobileInputNodeData();
+		Reader->seek(start);
+	}
 	readNodeDataAsPlayer(node, bytes);
 }
 
@@ -837,6 +848,80 @@ void CVindelDocumentReport::checkAnimatedMeshData()
 	if (readRecordU32(record, at, count) && s32(count) < 0)
 		corrected("@%ld the joint dummy count is %d: the player reads none", start + long(countAt),
 		          s32(count));
+}
+
+void CVindelDocumentReport::readOverlayPlacement()
+{
+	if (Reader->readBool())
+	{
+		const s32 x = Reader->readS32();
+		const s32 y = Reader->readS32();
+		const s32 width = Reader->readS32();
+		const s32 height = Reader->readS32();
+		line("absolute (pixels): x %d, y %d, width %d, height %d", x, y, width, height);
+	}
+	else
+	{
+		const f32 x = Reader->readF32();
+		const f32 y = Reader->readF32();
+		const f32 width = Reader->readF32();
+		const f32 height = Reader->readF32();
+		line("relative (percent): x %g, y %g, width %g, height %g", x * 100.f, y * 100.f, width * 100.f,
+		     height * 100.f);
+	}
+	const bool background = Reader->readBool();
+	const video::SColor colour = Reader->readColor();
+	const core::stringc image = Reader->readString();
+	const core::stringc hoverImage = Reader->readString();
+	const bool keepAspect = Reader->readBool();
+	line("Draw Background %s, Background Color 0x%08X, Image %s, OnHover Image %s, Keep Aspect Ratio %s",
+	     yesNo(background), colour.color, quote(image).c_str(), quote(hoverImage).c_str(), yesNo(keepAspect));
+}
+
+void CVindelDocumentReport::readOverlayNodeData()
+{
+	static const c8* const ALIGNMENTS[] = {"top left", "center", "multiline"};
+	const u32 flags = Reader->readU32();
+	line("overlay node data: Sharp Image %s", yesNo((flags & 1) == 0));
+	++Indent;
+	readOverlayPlacement();
+	const bool drawText = Reader->readBool();
+	const u8 alignment = Reader->readU8();
+	const core::stringc text = Reader->readString();
+	const core::stringc font = Reader->readString();
+	const video::SColor textColour = Reader->readColor();
+	line("Draw Text %s, Alignment %u %s, TextColor 0x%08X, Font %s", yesNo(drawText), alignment,
+	     alignment < 3 ? ALIGNMENTS[alignment] : "(top left)", textColour.color, quote(font).c_str());
+	line("Text %s", quote(text).c_str());
+	const bool animate = Reader->readBool();
+	const bool setText = Reader->readBool();
+	const video::SColor hoverText = Reader->readColor();
+	const bool setBackground = Reader->readBool();
+	const video::SColor hoverBackground = Reader->readColor();
+	const bool showImage = Reader->readBool();
+	line("OnHover Animate %s: TextColor %s 0x%08X, BackgroundColor %s 0x%08X, Show Image %s", yesNo(animate),
+	     yesNo(setText), hoverText.color, yesNo(setBackground), hoverBackground.color, yesNo(showImage));
+	--Indent;
+}
+
+void CVindelDocumentReport::readMobileInputNodeData()
+{
+	Reader->readU32();
+	line("mobile input node data");
+	++Indent;
+	readOverlayPlacement();
+	const core::stringc cursor = Reader->readString();
+	const s32 mode = Reader->readS32();
+	if (mode == 1)
+	{
+		const s32 key = Reader->readS32();
+		const c8* name = getVindelKeyName(key);
+		line("CursorImage %s, Input Mode 1 Emulate specific single Key, Key %d %s", quote(cursor).c_str(), key,
+		     *name ? name : "(unnamed)");
+	}
+	else
+		line("CursorImage %s, Input Mode %d Cursor Key Emulation", quote(cursor).c_str(), mode);
+	--Indent;
 }
 
 void CVindelDocumentReport::readPathNodeData()

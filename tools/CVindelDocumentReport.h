@@ -160,6 +160,10 @@ private:
 	void printBehaviourSettings(irr::scene::ISceneNodeAnimator* behaviour);
 	//! Prints the action lists found in a behaviour's record and flags its silent corrections.
 	void scanBehaviourRecord(irr::s32 type, long payload, long bytes);
+	//! The placement, background and pictures the overlay and mobile-input records share.
+	void readOverlayPlacement();
+	void readOverlayNodeData();
+	void readMobileInputNodeData();
 	void readEmbeddedFile(long chunkEnd);
 	void readSkinnedMesh(irr::u32 length);
 	void readJoint();
