@@ -9,6 +9,7 @@ void registerVindelTriggerBehaviourTypes();
 void registerVindelPathNodeTypes();
 void registerVindelMovementBehaviourTypes();
 void registerVindelControllerBehaviourTypes();
+void registerVindelSoundNodeTypes();
 
 namespace
 {
@@ -26,5 +27,6 @@ void registerVindelSystemTypes()
 	registerVindelPathNodeTypes();
 	registerVindelMovementBehaviourTypes();
 	registerVindelControllerBehaviourTypes();
+	registerVindelSoundNodeTypes();
 	registerOrvActionTypes();
 }
