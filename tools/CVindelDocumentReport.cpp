@@ -6,6 +6,9 @@
 
 #include "behaviours/CVindelAnimatorAnimateTextures.h"
 #include "behaviours/CVindelAnimatorFollowPath.h"
+#include "actions/IOrvAction.h"
+#include "document/CVindelActionFactory.h"
+#include "nodes/CVindel3DSoundSceneNode.h"
 #include "engine/VindelActionTypes.h"
 #include "document/CVindelBehaviourFactory.h"
 #include "engine/VindelBehaviourTypes.h"
@@ -636,6 +639,11 @@ void CVindelDocumentReport::readNodeData(long chunkEnd)
 		readPathNodeData();
 		return;
 	}
+	if (node.Type == EVNT_3D_SOUND)
+	{
+		readSoundNodeData();
+		return;
+	}
 	line("node data, %ld bytes, read by %s", bytes, getVindelNodeTypeName(node.Type));
 }
 
@@ -814,8 +822,58 @@ void CVindelDocumentReport::printBehaviourSettings(s32 type)
 		line("settings: %s", text.c_str());
 }
 
+void CVindelDocumentReport::readSoundNodeData()
+{
+	Reader->readBox();
+	const core::stringc file = Reader->readString();
+	const f32 minDistance = Reader->readF32();
+	const f32 maxDistance = Reader->readF32();
+	const s32 mode = Reader->readS32();
+	Reader->readBool();
+	const s32 maxInterval = Reader->readS32();
+	const s32 minInterval = Reader->readS32();
+	const f32 volume = Reader->readF32();
+	const bool flat = Reader->readBool();
+	const bool known = mode >= 0 && mode < CVindel3DSoundSceneNode::EPM_COUNT;
+	line("sound node data: SoundFileName %s, PlayMode %d %s, Volume %g, PlayAs2D %s", quote(file).c_str(),
+	     mode, known ? CVindel3DSoundSceneNode::PLAY_MODE_NAMES[mode] : "(unknown: plays nothing)", volume,
+	     yesNo(flat));
+	line("MinDistance %g, MaxDistance %g, MinTimeMsInterval %d, MaxTimeMsInterval %d", minDistance,
+	     maxDistance, minInterval, maxInterval);
+}
+
+void CVindelDocumentReport::printActionSettings(s32 type, long offset)
+{
+	IOrvAction* action = CVindelActionFactory::createAction(type);
+	if (!action)
+		return;
+	const long resume = Reader->getPosition();
+	Reader->seek(offset);
+	action->readRecord(Reader);
+	Reader->seek(resume);
+	io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes();
+	action->serializeAttributes(attributes, nullptr);
+	core::stringc text;
+	for (u32 i = 0; i < attributes->getAttributeCount(); ++i)
+	{
+		const io::E_ATTRIBUTE_TYPE kind = attributes->getAttributeType(s32(i));
+		// Nested lists are printed by the scan, not as values.
+		if (kind >= io::EAT_COUNT || kind == io::EAT_USER_POINTER || kind == io::EAT_UNKNOWN)
+			continue;
+		if (text.size())
+			text += ", ";
+		text += attributes->getAttributeName(s32(i));
+		text += " ";
+		text += attributes->getAttributeAsString(s32(i));
+	}
+	attributes->drop();
+	action->drop();
+	if (text.size())
+		line("settings: %s", text.c_str());
+}
+
 void CVindelDocumentReport::printActionLists(const std::vector<CVindelActionListScanner::SActionList>& lists,
-                                        long base)
+                                             long base)
 {
 	for (const CVindelActionListScanner::SActionList& list : lists)
 	{
@@ -831,6 +889,7 @@ void CVindelDocumentReport::printActionLists(const std::vector<CVindelActionList
 			line("@%ld action %d %s, %u bytes", base + long(action.Offset), action.Type,
 			     name ? name : "(unknown type: skipped)", action.Size);
 			++Indent;
+			printActionSettings(action.Type, base + long(action.RecordOffset));
 			printActionLists(action.Lists, base);
 			--Indent;
 		}

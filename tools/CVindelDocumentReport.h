@@ -123,6 +123,9 @@ private:
 	void readPathNodeData();
 	//! One line of the behaviour's attributes as its class reads them from its record.
 	void printBehaviourSettings(irr::s32 type);
+	//! The settings of the action whose record starts at offset, read by its own class.
+	void printActionSettings(irr::s32 type, long offset);
+	void readSoundNodeData();
 	void readEmbeddedFile(long chunkEnd);
 	void readSkinnedMesh(irr::u32 length);
 	void readIndices(long chunkEnd);
