@@ -87,8 +87,8 @@ bool COrvPackBehaviourBuilder::buildBehaviour(const OrvPackJson& description, sc
 		                                           " could not be made");
 	// On its node first, so that what the behaviour offers may depend on the node.
 	node->addAnimator(behaviour);
-	const bool built = applyAttributes(behaviour, description, path) &&
-	                   checkAnimationNames(behaviour, node, description, path);
+	const bool built =
+	    applyAttributes(behaviour, description, path) && checkAnimationNames(behaviour, node, description, path);
 	if (!built)
 		node->removeAnimator(behaviour);
 	behaviour->drop();
