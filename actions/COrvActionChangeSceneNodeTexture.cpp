@@ -45,6 +45,12 @@ void setImageProperty(scene::ISceneNode* node, scene::ISceneManager* sceneManage
 }
 } // namespace
 
+void COrvActionChangeSceneNodeTexture::setImage(scene::ISceneNode* node, scene::ISceneManager* sceneManager,
+                                                video::ITexture* texture)
+{
+	setImageProperty(node, sceneManager, texture);
+}
+
 COrvActionChangeSceneNodeTexture::~COrvActionChangeSceneNodeTexture()
 {
 	if (Texture)

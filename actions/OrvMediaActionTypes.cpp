@@ -1,5 +1,6 @@
-// Action types that play sound, open web pages and end the program.
+// Action types that play sound and videos, open web pages and end the program.
 #include "actions/COrvActionOpenWebpage.h"
+#include "actions/COrvActionPlayMovie.h"
 #include "actions/COrvActionPlaySound.h"
 #include "actions/COrvActionQuitApplication.h"
 #include "actions/COrvActionStopSound.h"
@@ -25,6 +26,7 @@ void registerOrvMediaActionTypes()
 	CVindelActionFactory::registerActionType(EOAT_STOP_SOUND, &createAction<COrvActionStopSound>);
 	CVindelActionFactory::registerActionType(EOAT_STOP_SPECIFIC_SOUND,
 	                                         &createAction<COrvActionStopSpecificSound>);
+	CVindelActionFactory::registerActionType(EOAT_PLAY_MOVIE, &createAction<COrvActionPlayMovie>);
 	CVindelActionFactory::registerActionType(EOAT_OPEN_WEBPAGE, &createAction<COrvActionOpenWebpage>);
 	CVindelActionFactory::registerActionType(EOAT_QUIT_APPLICATION, &createAction<COrvActionQuitApplication>);
 }

@@ -172,7 +172,12 @@ private:
 	irr::s32 findInitializedScene(CVindelScene* scene) const;
 
 	void updateVideoStreams();
+	//! With keepPlaying, videos still playing and finished ones whose end actions have not run stay.
 	void removeVideoStreams(bool keepPlaying);
+	//! The videos requested while that scene manager was current; for a scene let go by a reload.
+	void removeVideoStreamsOfScene(irr::scene::ISceneManager* sceneManager);
+	void removeVideoStreamAt(irr::u32 index);
+	void installVideoStreamFactory();
 
 	bool routeLogEvent(const irr::SEvent& event);
 	void routeKeyToScripts(const irr::SEvent& event);
