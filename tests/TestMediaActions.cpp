@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "actions/COrvActionOpenWebpage.h"
+#include "actions/COrvActionPlayMovie.h"
 #include "actions/COrvActionPlaySound.h"
 #include "actions/COrvActionQuitApplication.h"
 #include "actions/COrvActionStopSound.h"
 #include "actions/COrvActionStopSpecificSound.h"
+#include "player/IVideoStreamControl.h"
 #include "tests/RecordingSoundEngineSupport.h"
 #include "tests/SoundTestSupport.h"
 #include "tests/TestSceneActionsSupport.h"
@@ -328,4 +330,206 @@ TEST(MediaActionsMix, PlayStopAndStopSpecificStartAndStopWhatTheyName)
 		EXPECT_TRUE(a > 0.05 || a < 0.01) << "stage " << i << " a " << a;
 		EXPECT_TRUE(b > 0.05 || b < 0.01) << "stage " << i << " b " << b;
 	}
+}
+
+// ---------------------------------------------------------------- play movie
+
+namespace
+{
+//! A stream that notes what it is told; playing succeeds unless told otherwise.
+class CNotingStream : public IVideoStreamControl
+{
+public:
+	CNotingStream(const std::string& name, video::ITexture* texture) : Name(name), Texture(texture) {}
+	bool play(bool looped) override
+	{
+		Calls.push_back(looped ? "play looped" : "play");
+		return Plays;
+	}
+	bool hasFinished() override { return false; }
+	void stop() override { Calls.push_back("stop"); }
+	void pause() override { Calls.push_back("pause"); }
+	video::ITexture* getTexture() override { return Texture; }
+	void update() override {}
+	const c8* getFileName() const override { return Name.c_str(); }
+
+	std::string Name;
+	video::ITexture* Texture;
+	bool Plays = true;
+	std::vector<std::string> Calls;
+};
+
+//! Hands out one stream per name, made only when asked to create; notes the end actions given.
+class CVideoControl : public CRecordingControl
+{
+public:
+	using CRecordingControl::CRecordingControl;
+	~CVideoControl() override
+	{
+		for (CNotingStream* stream : Streams)
+			stream->drop();
+	}
+	IVideoStreamControl* getVideoStream(const c8* fileName, bool create, IOrvActionHandler* endActions) override
+	{
+		for (CNotingStream* stream : Streams)
+			if (stream->Name == fileName)
+				return stream;
+		if (!create)
+			return nullptr;
+		Streams.push_back(new CNotingStream(fileName, Texture));
+		Streams.back()->Plays = std::string(fileName) != "broken.mkv";
+		EndActions.push_back(endActions);
+		return Streams.back();
+	}
+	std::vector<CNotingStream*> Streams;
+	std::vector<IOrvActionHandler*> EndActions;
+	video::ITexture* Texture = nullptr;
+};
+
+class PlayMovieActions : public MediaActions
+{
+protected:
+	void SetUp() override
+	{
+		MediaActions::SetUp();
+		Video = new CVideoControl(Store);
+		Video->Scene = Smgr;
+		Video->Texture = Device->getVideoDriver()->addTexture(core::dimension2du(4, 4), "movie.mkv");
+		Services->setControlInterface(Video);
+	}
+	void TearDown() override
+	{
+		Services->setControlInterface(Control);
+		delete Video;
+		MediaActions::TearDown();
+	}
+	COrvActionPlayMovie* movie(const c8* file, s32 command, s32 nodeId = -1, s32 materialIndex = 0)
+	{
+		COrvActionPlayMovie* action = new COrvActionPlayMovie();
+		action->VideoFileName = file;
+		action->Command = command;
+		action->Target.SceneNodeId = nodeId;
+		action->MaterialIndex = materialIndex;
+		return action;
+	}
+	//! A node of two materials.
+	scene::IMeshSceneNode* addTwoMaterialNode(s32 id)
+	{
+		scene::SMesh* mesh = new scene::SMesh();
+		for (int i = 0; i < 2; ++i)
+		{
+			scene::SMeshBuffer* buffer = new scene::SMeshBuffer();
+			mesh->addMeshBuffer(buffer);
+			buffer->drop();
+		}
+		scene::IMeshSceneNode* node = Smgr->addMeshSceneNode(mesh, nullptr, id);
+		mesh->drop();
+		return node;
+	}
+	CVideoControl* Video = nullptr;
+};
+} // namespace
+
+TEST_F(PlayMovieActions, PlayPutsTheTextureOnTheMaterialInRangeAndCommandsFindOnlyStartedVideos)
+{
+	scene::IMeshSceneNode* node = addTwoMaterialNode(30);
+	run(movie("movie.mkv", COrvActionPlayMovie::EC_PAUSE, 30));
+	EXPECT_TRUE(Video->Streams.empty()) << "pausing a video never started finds nothing";
+
+	IOrvActionHandler* end = new COrvActionHandler(nullptr, nullptr);
+	COrvActionPlayMovie* play = movie("movie.mkv", COrvActionPlayMovie::EC_PLAY, 30, 1);
+	play->Looped = true;
+	play->setEndActions(end);
+	run(play);
+	ASSERT_EQ(Video->Streams.size(), 1u);
+	EXPECT_EQ(Video->EndActions[0], end) << "the stream is asked for with the end actions";
+	end->drop();
+	EXPECT_EQ(Video->Streams[0]->Calls, std::vector<std::string>({"play looped"}));
+	EXPECT_EQ(node->getMaterial(1).getTexture(0), Video->Texture);
+	EXPECT_EQ(node->getMaterial(0).getTexture(0), nullptr);
+
+	// Past the material count the video plays without being shown.
+	for (s32 index : {2, 99, -1})
+	{
+		node->getMaterial(1).setTexture(0, nullptr);
+		run(movie("movie.mkv", COrvActionPlayMovie::EC_PLAY, 30, index));
+		EXPECT_EQ(node->getMaterial(0).getTexture(0), nullptr) << index;
+		EXPECT_EQ(node->getMaterial(1).getTexture(0), nullptr) << index;
+	}
+	run(movie("movie.mkv", COrvActionPlayMovie::EC_PAUSE));
+	run(movie("movie.mkv", COrvActionPlayMovie::EC_STOP));
+	EXPECT_EQ(Video->Streams[0]->Calls.back(), "stop");
+	EXPECT_EQ(Video->Streams[0]->Calls[Video->Streams[0]->Calls.size() - 2], "pause");
+	EXPECT_EQ(Video->Streams.size(), 1u);
+}
+
+TEST_F(PlayMovieActions, AVideoThatDoesNotStartRunsTheErrorActionsOnly)
+{
+	std::vector<std::string> log;
+	COrvActionPlayMovie* broken = movie("broken.mkv", COrvActionPlayMovie::EC_PLAY, 30);
+	addTwoMaterialNode(30);
+	IOrvActionHandler* errors = new COrvActionHandler(nullptr, nullptr);
+	errors->addAction(new CRecordingAction(7, &log, "error"));
+	errors->getAction(0)->drop();
+	IOrvActionHandler* ends = new COrvActionHandler(nullptr, nullptr);
+	ends->addAction(new CRecordingAction(7, &log, "end"));
+	ends->getAction(0)->drop();
+	broken->setErrorActions(errors);
+	broken->setEndActions(ends);
+	errors->drop();
+	ends->drop();
+	COrvActionPlayMovie* working = static_cast<COrvActionPlayMovie*>(broken->createClone());
+	working->VideoFileName = "movie.mkv";
+	run(broken);
+	EXPECT_EQ(log, std::vector<std::string>({"error"}));
+	EXPECT_EQ(Smgr->getSceneNodeFromId(30)->getMaterial(0).getTexture(0), nullptr);
+	run(working);
+	EXPECT_EQ(log.size(), 1u) << "a video that starts runs no error actions";
+}
+
+TEST_F(PlayMovieActions, RecordsAttributesAndClonesKeepTheListsAndTheCommandLimitsTheAttributes)
+{
+	COrvActionHandler* end = new COrvActionHandler(nullptr, nullptr);
+	COrvActionStopSound* inner = new COrvActionStopSound();
+	end->addAction(inner);
+	inner->drop();
+	COrvActionPlayMovie* action = movie("#intro.mkv", COrvActionPlayMovie::EC_PLAY, 44, 1);
+	action->Looped = true;
+	action->Target.UseCurrentNode = true;
+	action->setEndActions(end);
+	end->drop();
+	const std::vector<u8> record = recordOf(action);
+	IOrvAction* read = readActionRecord(25, [&](CVindelSerializer& w) { action->writeRecord(&w); });
+	ASSERT_NE(read, nullptr);
+	COrvActionPlayMovie* copy = dynamic_cast<COrvActionPlayMovie*>(read);
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(copy->VideoFileName, "#intro.mkv");
+	EXPECT_TRUE(copy->Looped);
+	EXPECT_EQ(copy->Target.SceneNodeId, 44);
+	EXPECT_EQ(copy->MaterialIndex, 1);
+	ASSERT_NE(copy->getEndActions(), nullptr);
+	EXPECT_EQ(copy->getErrorActions(), nullptr);
+	EXPECT_EQ(copy->getEndActions()->getAction(0)->getType(), 6);
+	EXPECT_EQ(recordOf(copy), record);
+	read->drop();
+
+	COrvActionPlayMovie* clone = static_cast<COrvActionPlayMovie*>(action->createClone());
+	EXPECT_NE(clone->getEndActions(), action->getEndActions()) << "a deep copy";
+	EXPECT_EQ(recordOf(clone), record);
+	clone->remapReferencedNodeId(44, 45);
+	EXPECT_EQ(clone->Target.SceneNodeId, 45);
+	clone->drop();
+
+	io::IAttributes* attributes = createAttributes();
+	action->Command = COrvActionPlayMovie::EC_PAUSE;
+	action->serializeAttributes(attributes, Smgr);
+	EXPECT_EQ(attributes->getAttributeCount(), 2u) << "only the file and the command";
+	EXPECT_STREQ(attributes->getAttributeAsString("Command").c_str(), "Pause");
+	attributes->setAttribute("Command", "Play");
+	attributes->addInt("MaterialIndex", 3);
+	action->deserializeAttributes(attributes, Smgr);
+	attributes->drop();
+	EXPECT_EQ(action->Command, COrvActionPlayMovie::EC_PLAY);
+	EXPECT_EQ(action->MaterialIndex, 3);
+	action->drop();
 }
