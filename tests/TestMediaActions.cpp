@@ -369,7 +369,8 @@ public:
 		for (CNotingStream* stream : Streams)
 			stream->drop();
 	}
-	IVideoStreamControl* getVideoStream(const c8* fileName, bool create, IOrvActionHandler* endActions) override
+	IVideoStreamControl* getVideoStream(const c8* fileName, bool create,
+	                                    IOrvActionHandler* endActions) override
 	{
 		for (CNotingStream* stream : Streams)
 			if (stream->Name == fileName)
