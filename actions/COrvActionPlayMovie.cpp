@@ -1,7 +1,11 @@
 #include "actions/COrvActionPlayMovie.h"
 
 #include <IAttributes.h>
+#include <ILogger.h>
 #include <ISceneNode.h>
+#include <IrrlichtDevice.h>
+
+#include <cstdio>
 
 #include "actions/COrvActionChangeSceneNodeTexture.h"
 #include "actions/IOrvActionHandler.h"
@@ -108,9 +112,23 @@ void COrvActionPlayMovie::play(scene::ISceneNode* currentNode, scene::ISceneMana
 			COrvActionChangeSceneNodeTexture::setImage(node, sceneManager, texture);
 		else if (MaterialIndex >= 0 && u32(MaterialIndex) < node->getMaterialCount())
 			node->getMaterial(u32(MaterialIndex)).setTexture(0, texture);
+		else
+			logMissingMaterial(node);
 	}
 	if (!playing)
 		CVindelBehaviour::runActionList(ErrorActions, currentNode, sceneManager);
+}
+
+void COrvActionPlayMovie::logMissingMaterial(scene::ISceneNode* node) const
+{
+	kavrin::CKavrinServices* services = kavrin::getKavrinServices();
+	IrrlichtDevice* device = services ? services->getDevice() : nullptr;
+	if (!device || !device->getLogger())
+		return;
+	c8 line[160];
+	snprintf(line, sizeof(line), "Play movie: node %d has no material %d, so the video plays unseen: ", node->getID(),
+	         MaterialIndex);
+	device->getLogger()->log(line, VideoFileName.c_str(), ELL_WARNING);
 }
 
 void COrvActionPlayMovie::serializeAttributes(io::IAttributes* out, scene::ISceneManager* sceneManager)

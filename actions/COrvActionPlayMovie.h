@@ -54,6 +54,7 @@ public:
 
 private:
 	void play(irr::scene::ISceneNode* currentNode, irr::scene::ISceneManager* sceneManager);
+	void logMissingMaterial(irr::scene::ISceneNode* node) const;
 
 	IOrvActionHandler* EndActions = nullptr;
 	IOrvActionHandler* ErrorActions = nullptr;

@@ -449,14 +449,29 @@ TEST_F(PlayMovieActions, PlayPutsTheTextureOnTheMaterialInRangeAndCommandsFindOn
 	EXPECT_EQ(node->getMaterial(1).getTexture(0), Video->Texture);
 	EXPECT_EQ(node->getMaterial(0).getTexture(0), nullptr);
 
-	// Past the material count the video plays without being shown.
+	// Past the material count the video plays without being shown, which one line tells.
+	struct CLogLines : public IEventReceiver
+	{
+		bool OnEvent(const SEvent& event) override
+		{
+			if (event.EventType == EET_LOG_TEXT_EVENT)
+				Lines.push_back(event.LogEvent.Text);
+			return true;
+		}
+		std::vector<std::string> Lines;
+	} log;
+	Device->setEventReceiver(&log);
 	for (s32 index : {2, 99, -1})
 	{
+		log.Lines.clear();
 		node->getMaterial(1).setTexture(0, nullptr);
 		run(movie("movie.mkv", COrvActionPlayMovie::EC_PLAY, 30, index));
 		EXPECT_EQ(node->getMaterial(0).getTexture(0), nullptr) << index;
 		EXPECT_EQ(node->getMaterial(1).getTexture(0), nullptr) << index;
+		ASSERT_EQ(log.Lines.size(), 1u) << index;
+		EXPECT_NE(log.Lines[0].find("no material " + std::to_string(index)), std::string::npos) << log.Lines[0];
 	}
+	Device->setEventReceiver(nullptr);
 	run(movie("movie.mkv", COrvActionPlayMovie::EC_PAUSE));
 	run(movie("movie.mkv", COrvActionPlayMovie::EC_STOP));
 	EXPECT_EQ(Video->Streams[0]->Calls.back(), "stop");
