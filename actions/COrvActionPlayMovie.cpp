@@ -126,7 +126,8 @@ void COrvActionPlayMovie::logMissingMaterial(scene::ISceneNode* node) const
 	if (!device || !device->getLogger())
 		return;
 	c8 line[160];
-	snprintf(line, sizeof(line), "Play movie: node %d has no material %d, so the video plays unseen: ", node->getID(),
+	snprintf(line, sizeof(line),
+	         "Play movie: node %d has no material %d, so the video plays unseen: ", node->getID(),
 	         MaterialIndex);
 	device->getLogger()->log(line, VideoFileName.c_str(), ELL_WARNING);
 }

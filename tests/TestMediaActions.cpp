@@ -469,7 +469,8 @@ TEST_F(PlayMovieActions, PlayPutsTheTextureOnTheMaterialInRangeAndCommandsFindOn
 		EXPECT_EQ(node->getMaterial(0).getTexture(0), nullptr) << index;
 		EXPECT_EQ(node->getMaterial(1).getTexture(0), nullptr) << index;
 		ASSERT_EQ(log.Lines.size(), 1u) << index;
-		EXPECT_NE(log.Lines[0].find("no material " + std::to_string(index)), std::string::npos) << log.Lines[0];
+		EXPECT_NE(log.Lines[0].find("no material " + std::to_string(index)), std::string::npos)
+		    << log.Lines[0];
 	}
 	Device->setEventReceiver(nullptr);
 	run(movie("movie.mkv", COrvActionPlayMovie::EC_PAUSE));

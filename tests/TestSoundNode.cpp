@@ -318,3 +318,32 @@ TEST(SoundNodeMix, ALoopToTheCamerasRightIsHeardOnTheRightAndASingleSoundPlaysOn
 	EXPECT_GT(toneAmplitude(mix.Left, start + MIX_LATE, start + 0.15, 880.0), 0.05);
 	EXPECT_LT(toneAmplitude(mix.Left, start + 0.3 + MIX_LATE, start + 1.1, 880.0), 0.01) << "played once";
 }
+
+TEST(SoundNodeMix, ASoundFileThatDoesNotDecodeIsToldOnceAndSilencesALoop)
+{
+	using namespace soundtest;
+	std::vector<unsigned char> noise(2048, 0x5A);
+	FILE* file = fopen(pathOf("noise.wav").c_str(), "wb");
+	ASSERT_NE(file, nullptr);
+	fwrite(noise.data(), 1, noise.size(), file);
+	fclose(file);
+	IrrlichtDevice* device = createDevice(video::EDT_NULL);
+	ASSERT_NE(device, nullptr);
+	CRecordingLogger logger;
+	{
+		CMixSession session(COrvSoundEngine::SParameters(), &logger);
+		ASSERT_NE(session.engine(), nullptr);
+		scene::ISceneManager* smgr = device->getSceneManager();
+		SoundNode* node = new SoundNode(session.engine(), smgr->getRootSceneNode(), smgr, 1);
+		node->SoundFileName = pathOf("noise.wav").c_str();
+		for (u32 t = 0; t < 200; t += 16)
+			node->OnAnimate(t);
+		EXPECT_EQ(node->PlayMode, SoundNode::EPM_NOTHING);
+		EXPECT_EQ(node->getCurrentSound(), nullptr);
+		node->drop();
+		smgr->clear();
+	}
+	device->drop();
+	ASSERT_EQ(logger.Lines.size(), 1u);
+	EXPECT_NE(logger.Lines[0].find("noise.wav"), std::string::npos) << logger.Lines[0];
+}
