@@ -42,9 +42,9 @@ class COrvVideoDecoder
 {
 public:
 	//! Frames decoded ahead; with the one shown this bounds the memory a video takes.
-	static const irr::u32 QUEUE_FRAMES = 3;
+	static constexpr irr::u32 QUEUE_FRAMES = 3;
 	//! Larger pictures are refused: a texture of their size would be too large to make or fill.
-	static const irr::u32 MAX_SIDE = 8192;
+	static constexpr irr::u32 MAX_SIDE = 8192;
 
 	//! Opens the file and decodes its first picture before it returns, so that a file that cannot
 	//! be played fails here; none then, with one log line. maxSide further limits the picture size.
