@@ -100,6 +100,7 @@ bool COrvVideoStreamControl::play(bool looped)
 	Paused = false;
 	Started = true;
 	Stopped = false;
+	EverPlayed = true;
 	update();
 	return true;
 }

@@ -33,6 +33,7 @@ public:
 	irr::video::ITexture* getTexture() override { return Texture; }
 	void update() override;
 	const irr::c8* getFileName() const override { return FileName.c_str(); }
+	bool hasEverPlayed() const override { return EverPlayed; }
 
 	//! Play time reached, in ms: what the picture shown is due at.
 	irr::s64 getPlayTime() const;
@@ -57,6 +58,7 @@ private:
 	bool Started = false;
 	bool Stopped = true;
 	bool Looping = true;
+	bool EverPlayed = false;
 };
 
 #endif

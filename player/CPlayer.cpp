@@ -891,8 +891,7 @@ void CPlayer::updateVideoStreams()
 			continue;
 		stream->update();
 		SVideoStreamData& entry = VideoStreams[i];
-		if (!entry.EndActions || !CurrentSceneManager || entry.SceneManager != CurrentSceneManager ||
-		    !stream->hasFinished())
+		if (!hasPendingEndActions(entry) || !CurrentSceneManager || entry.SceneManager != CurrentSceneManager)
 			continue;
 		IOrvActionHandler* actions = entry.EndActions;
 		entry.EndActions = nullptr;
@@ -911,7 +910,7 @@ void CPlayer::removeVideoStreams(bool keepPlaying)
 	{
 		SVideoStreamData& entry = VideoStreams[i];
 		// A video that ended while its scene was hidden keeps its end actions for the scene's return.
-		const bool keep = keepPlaying && entry.Stream && (!entry.Stream->hasFinished() || entry.EndActions);
+		const bool keep = keepPlaying && entry.Stream && (!entry.Stream->hasFinished() || hasPendingEndActions(entry));
 		if (keep)
 		{
 			++i;
@@ -919,6 +918,12 @@ void CPlayer::removeVideoStreams(bool keepPlaying)
 		}
 		removeVideoStreamAt(i);
 	}
+}
+
+bool CPlayer::hasPendingEndActions(const SVideoStreamData& entry)
+{
+	// A video that never started (its file would not open) has not ended: its error actions ran.
+	return entry.EndActions && entry.Stream && entry.Stream->hasEverPlayed() && entry.Stream->hasFinished();
 }
 
 void CPlayer::removeVideoStreamsOfScene(scene::ISceneManager* sceneManager)

@@ -177,6 +177,8 @@ private:
 	//! The videos requested while that scene manager was current; for a scene let go by a reload.
 	void removeVideoStreamsOfScene(irr::scene::ISceneManager* sceneManager);
 	void removeVideoStreamAt(irr::u32 index);
+	//! A video that played to its end and whose end actions have not run.
+	static bool hasPendingEndActions(const SVideoStreamData& entry);
 	void installVideoStreamFactory();
 
 	bool routeLogEvent(const irr::SEvent& event);

@@ -32,6 +32,8 @@ public:
 	//! Puts the frame due now into the texture; the player calls it once a frame.
 	virtual void update() = 0;
 	virtual const irr::c8* getFileName() const = 0;
+	//! True once a play has succeeded: only such a video can play to its end.
+	virtual bool hasEverPlayed() const = 0;
 };
 
 #endif

@@ -352,6 +352,7 @@ public:
 	video::ITexture* getTexture() override { return Texture; }
 	void update() override {}
 	const c8* getFileName() const override { return Name.c_str(); }
+	bool hasEverPlayed() const override { return false; }
 
 	std::string Name;
 	video::ITexture* Texture;

@@ -82,6 +82,24 @@ void addKeySwitch(scene::ISceneManager* smgr, scene::ISceneNode* node, EKEY_CODE
 	trigger->drop();
 }
 
+IOrvAction* countUp(const c8* name)
+{
+	COrvActionSetOrChangeAVariable* count = new COrvActionSetOrChangeAVariable();
+	count->VariableName = name;
+	count->Operation = COrvActionSetOrChangeAVariable::OPERATION_ADD;
+	count->ValueType = EOVVT_VALUE;
+	count->Value = "1";
+	return count;
+}
+
+IOrvAction* store(const c8* name)
+{
+	COrvActionStoreLoadVariable* action = new COrvActionStoreLoadVariable();
+	action->VariableName = name;
+	action->Load = false;
+	return action;
+}
+
 void addCube(scene::ISceneManager* smgr, s32 id, const core::vector3df& position, u32 colour)
 {
 	CVindelMeshSceneNode* cube = new CVindelMeshSceneNode(
@@ -113,8 +131,8 @@ void writeScene(CVindelSerializer& writer, const c8* name,
 }
 
 //! "Main" plays the video on its white cube from the first frame; when it ends, the marker cube is
-//! hidden, "ended" counts up and is stored, and "Second" (a yellow cube) is shown. Key N shows
-//! "Second", whose key B comes back.
+//! hidden, "ended" counts up and is stored, and "Second" (a yellow cube) is shown; when it cannot
+//! start, "failed" counts up and is stored. Key N shows "Second", whose key B comes back.
 std::vector<u8> writeVideoDocument(const std::string& video)
 {
 	CVindelSerializer writer;
@@ -130,20 +148,16 @@ std::vector<u8> writeVideoDocument(const std::string& video)
 		           COrvActionMakeSceneNodeInvisible* hide = new COrvActionMakeSceneNodeInvisible();
 		           hide->Target.SceneNodeId = MARKER_ID;
 		           hide->VisibilityMode = COrvActionMakeSceneNodeInvisible::VISIBILITY_MAKE_INVISIBLE;
-		           COrvActionSetOrChangeAVariable* count = new COrvActionSetOrChangeAVariable();
-		           count->VariableName = "ended";
-		           count->Operation = COrvActionSetOrChangeAVariable::OPERATION_ADD;
-		           count->ValueType = EOVVT_VALUE;
-		           count->Value = "1";
-		           COrvActionStoreLoadVariable* store = new COrvActionStoreLoadVariable();
-		           store->VariableName = "ended";
-		           store->Load = false;
-		           IOrvActionHandler* ended = createList({hide, count, store, switchTo("Second")});
+		           IOrvActionHandler* ended =
+		               createList({hide, countUp("ended"), store("ended"), switchTo("Second")});
+		           IOrvActionHandler* failed = createList({countUp("failed"), store("failed")});
 		           COrvActionPlayMovie* play = new COrvActionPlayMovie();
 		           play->VideoFileName = video.c_str();
 		           play->Target.SceneNodeId = SCREEN_ID;
 		           play->setEndActions(ended);
+		           play->setErrorActions(failed);
 		           ended->drop();
+		           failed->drop();
 		           CVindelAnimatorOnFirstFrame* first = new CVindelAnimatorOnFirstFrame(smgr);
 		           IOrvActionHandler* list = createList({play});
 		           first->setAction(list);
@@ -178,9 +192,14 @@ protected:
 			GTEST_SKIP() << "needs an X display";
 		std::string errors;
 		ASSERT_TRUE(makeColourSequence(Directory.path("colours.mkv"), &errors)) << errors;
+		publish(Directory.path("colours.mkv"));
+	}
+
+	void publish(const std::string& video)
+	{
 		const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
 		ASSERT_FALSE(player.empty());
-		const std::vector<u8> document = writeVideoDocument(Directory.path("colours.mkv"));
+		const std::vector<u8> document = writeVideoDocument(video);
 		SPlayerSettings settings;
 		settings.Magic = SPlayerSettings::MAGIC;
 		settings.ArchiveOffset = u32(player.size());
@@ -190,8 +209,8 @@ protected:
 		ASSERT_TRUE(writeFileBytes(Program, makeProgramBytes(player, document, settings)));
 	}
 
-	//! Runs 16 ms frames with the events; checks the shots and answers the stored "ended".
-	std::string run(const std::string& events, u32 frames, const std::vector<SShot>& shots)
+	//! Runs 16 ms frames with the events and checks the shots.
+	void run(const std::string& events, u32 frames, const std::vector<SShot>& shots)
 	{
 		std::ofstream(Directory.path("events")) << events;
 		std::vector<std::string> arguments = {
@@ -226,8 +245,13 @@ protected:
 			image->drop();
 		}
 		device->drop();
+	}
+
+	//! A value the run stored, or "" when it stored none.
+	std::string stored(const char* name) const
+	{
 		SStoredValue value;
-		if (!readStoredValue(data + "/orvane/store.sqlite", STORE_KEY, "ended", &value))
+		if (!readStoredValue(Directory.path("data") + "/orvane/store.sqlite", STORE_KEY, name, &value))
 			return "";
 		return value.Text;
 	}
@@ -241,24 +265,38 @@ TEST_F(VideoEndToEnd, ColoursShowInOrderAndTheEndActionsRunOnceAndMaySwitchTheSc
 {
 	// Frames at 16 ms: the video plays from 0 to 1500 ms; its end is seen at frame 94 (1504 ms),
 	// whose end actions show "Second"; key B at 1800 ms comes back to the finished video.
-	const std::string ended = run("1800 key 42 down\n1816 key 42 up\n", 125,
-	                              {{15, 0xFF0000, WHITE},
-	                               {47, 0x00FF00, WHITE},
-	                               {78, 0x0000FF, WHITE},
-	                               {92, 0x0000FF, WHITE},
-	                               {100, YELLOW, BACKGROUND},
-	                               {120, 0x0000FF, BACKGROUND}});
-	EXPECT_EQ(ended, "1");
+	run("1800 key 42 down\n1816 key 42 up\n", 125,
+	    {{15, 0xFF0000, WHITE},
+	     {47, 0x00FF00, WHITE},
+	     {78, 0x0000FF, WHITE},
+	     {92, 0x0000FF, WHITE},
+	     {100, YELLOW, BACKGROUND},
+	     {120, 0x0000FF, BACKGROUND}});
+	EXPECT_EQ(stored("ended"), "1");
+	EXPECT_EQ(stored("failed"), "");
 }
 
 TEST_F(VideoEndToEnd, AVideoThatEndsWhileItsSceneIsHiddenRunsItsEndActionsOnItsReturn)
 {
 	// Key N at 400 ms hides "Main" while the video plays on; it ends at 1500 ms unseen, and key B
 	// at 1800 ms brings "Main" back, whose first frame runs the end actions, which show "Second".
-	const std::string ended = run("400 key 4e down\n416 key 4e up\n1800 key 42 down\n1816 key 42 up\n", 125,
-	                              {{15, 0xFF0000, WHITE},
-	                               {40, YELLOW, BACKGROUND},
-	                               {100, YELLOW, BACKGROUND},
-	                               {122, YELLOW, BACKGROUND}});
-	EXPECT_EQ(ended, "1");
+	run("400 key 4e down\n416 key 4e up\n1800 key 42 down\n1816 key 42 up\n", 125,
+	    {{15, 0xFF0000, WHITE},
+	     {40, YELLOW, BACKGROUND},
+	     {100, YELLOW, BACKGROUND},
+	     {122, YELLOW, BACKGROUND}});
+	EXPECT_EQ(stored("ended"), "1");
+}
+
+TEST_F(VideoEndToEnd, AFileThatCannotBePlayedRunsTheErrorActionsAndNothingElse)
+{
+	for (const char* name : {"missing.mkv", "noise.mkv"})
+	{
+		std::ofstream(Directory.path("noise.mkv"), std::ios::binary) << std::string(3000, '\x33');
+		publish(Directory.path(name));
+		run("", 40, {{10, WHITE, WHITE}, {38, WHITE, WHITE}});
+		EXPECT_EQ(stored("failed"), "1") << name;
+		EXPECT_EQ(stored("ended"), "") << name << ": a video that never started has not ended";
+		std::remove((Directory.path("data") + "/orvane/store.sqlite").c_str());
+	}
 }
