@@ -347,3 +347,46 @@ TEST(SoundNodeMix, ASoundFileThatDoesNotDecodeIsToldOnceAndSilencesALoop)
 	ASSERT_EQ(logger.Lines.size(), 1u);
 	EXPECT_NE(logger.Lines[0].find("noise.wav"), std::string::npos) << logger.Lines[0];
 }
+
+TEST(SoundNodeMix, RandomModeStartsAgainThePauseAfterEachEndInTheMix)
+{
+	using namespace soundtest;
+	ASSERT_TRUE(writeTone(pathOf("node-random.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.2, 660.0, 0.3f));
+	IrrlichtDevice* device = createDevice(video::EDT_NULL);
+	ASSERT_NE(device, nullptr);
+	scene::ISceneManager* smgr = device->getSceneManager();
+	CMixSession session;
+	ASSERT_NE(session.engine(), nullptr);
+	SoundNode* node = new SoundNode(session.engine(), smgr->getRootSceneNode(), smgr, 1);
+	node->SoundFileName = pathOf("node-random.wav").c_str();
+	node->PlayMode = SoundNode::EPM_RANDOM;
+	node->PlayAs2D = true;
+	node->MinTimeMsInterval = 300;
+	node->MaxTimeMsInterval = 300;
+	const double start = session.now();
+	animateUntil(session, node, start + 1.75);
+	node->drop();
+	smgr->clear();
+	SMix mix;
+	ASSERT_TRUE(session.finish(mix));
+	device->drop();
+
+	// Each play is 200 ms of tone; the next begins 300 or 301 ms after the end is seen, which the
+	// 10 ms frames put a little later and the mix's periods move by up to one either way.
+	std::vector<double> onsets;
+	bool sounding = false;
+	for (double t = start; t < start + 1.75; t += 0.005)
+	{
+		const bool now = rms(mix.Left, t, t + 0.005) > 0.05;
+		if (now && !sounding)
+			onsets.push_back(t);
+		sounding = now;
+	}
+	ASSERT_GE(onsets.size(), 3u) << "plays at 0, about 0.5 and about 1.0 s";
+	EXPECT_LE(onsets.size(), 4u);
+	for (size_t i = 1; i < onsets.size(); ++i)
+	{
+		EXPECT_GT(onsets[i] - onsets[i - 1], 0.5 - MIX_EARLY) << i << ": " << onsets[i] - onsets[i - 1];
+		EXPECT_LT(onsets[i] - onsets[i - 1], 0.5 + MIX_LATE + 0.03) << i << ": " << onsets[i] - onsets[i - 1];
+	}
+}
