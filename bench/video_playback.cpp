@@ -142,9 +142,9 @@ double playThroughStream(IrrlichtDevice* device, const std::string& path, int& s
 	return elapsed;
 }
 
-//! Worst time of one frame (update, draw) over 4 s of real-time frames at 8 ms, with or without the
-//! video playing on the cube.
-double worstFrame(IrrlichtDevice* device, const std::string& path, bool withVideo)
+//! Times of frames (update, draw) over 4 s of real-time frames at 8 ms, with or without the video
+//! playing on the cube, sorted.
+std::vector<double> frameTimes(IrrlichtDevice* device, const std::string& path, bool withVideo)
 {
 	scene::ISceneManager* smgr = device->getSceneManager();
 	smgr->clear();
@@ -152,7 +152,15 @@ double worstFrame(IrrlichtDevice* device, const std::string& path, bool withVide
 	scene::IMeshSceneNode* cube = smgr->addCubeSceneNode(20.f);
 	cube->setMaterialFlag(video::EMF_LIGHTING, false);
 	COrvVideoStreamControl* stream = nullptr;
-	if (withVideo)
+	video::ITexture* still = nullptr;
+	if (!withVideo)
+	{
+		// The same scene: a still texture of the video's size where the video would be.
+		still = device->getVideoDriver()->addTexture(core::dimension2du(WIDTH, HEIGHT), "still",
+		                                             video::ECF_A8R8G8B8);
+		cube->setMaterialTexture(0, still);
+	}
+	else
 	{
 		stream = new COrvVideoStreamControl(device->getVideoDriver(), device->getTimer(),
 		                                    device->getFileSystem(), device->getLogger(), path.c_str());
@@ -160,7 +168,7 @@ double worstFrame(IrrlichtDevice* device, const std::string& path, bool withVide
 		cube->setMaterialTexture(0, stream->getTexture());
 	}
 	video::IVideoDriver* driver = device->getVideoDriver();
-	double worst = 0.0;
+	std::vector<double> times;
 	const double end = seconds() + 4.0;
 	int frames = 0;
 	while (seconds() < end && device->run())
@@ -173,17 +181,29 @@ double worstFrame(IrrlichtDevice* device, const std::string& path, bool withVide
 		driver->endScene();
 		// The first frames warm up the driver and the decoder.
 		if (++frames > 10)
-			worst = std::max(worst, seconds() - start);
+			times.push_back(seconds() - start);
 		std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(8));
 	}
+	cube->setMaterialTexture(0, nullptr);
+	if (still)
+		driver->removeTexture(still);
 	if (stream)
 	{
-		cube->setMaterialTexture(0, nullptr);
 		stream->drop();
 		driver->removeTexture(driver->findTexture(path.c_str()));
 	}
 	smgr->clear();
-	return worst;
+	std::sort(times.begin(), times.end());
+	return times;
+}
+
+void printFrameTimes(const char* what, const std::vector<double>& times)
+{
+	if (times.empty())
+		return;
+	std::printf("  %-14s %5zu frames: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", what,
+	            times.size(), times[times.size() / 2] * 1000, times[times.size() * 99 / 100] * 1000,
+	            times.back() * 1000);
 }
 } // namespace
 
@@ -231,11 +251,12 @@ int main()
 	std::printf("  player stream, decode + upload: %7.1f ms  (%d pictures, %.2f ms each)\n", player * 1000,
 	            shown, player * 1000 / std::max(shown, 1));
 	std::printf("  ratio player / (bare + upload): %.2f (goal 1.15 or less)\n", player / (bare + upload));
-	const double without = worstFrame(device, path, false);
-	const double with = worstFrame(device, path, true);
-	std::printf("worst main-loop frame over 4 s at 8 ms: %.2f ms without video, %.2f ms with it (goal: "
-	            "within 2 ms)\n",
-	            without * 1000, with * 1000);
+	const std::vector<double> without = frameTimes(device, path, false);
+	const std::vector<double> with = frameTimes(device, path, true);
+	std::printf(
+	    "main-loop frames over 4 s at 8 ms (goal: the worst with video within 2 ms of the worst without)\n");
+	printFrameTimes("without video", without);
+	printFrameTimes("with video", with);
 	device->drop();
 	std::remove(path.c_str());
 	rmdir(folder);
