@@ -52,7 +52,8 @@ int decodeBare(const std::string& path)
 	const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
 	AVCodecContext* context = avcodec_alloc_context3(codec);
 	avcodec_parameters_to_context(context, format->streams[index]->codecpar);
-	context->thread_count = 0;
+	// The stream's own decoder setting, so that both decode alike.
+	context->thread_count = COrvVideoDecoder::DECODING_THREADS;
 	avcodec_open2(context, codec, nullptr);
 	AVPacket* packet = av_packet_alloc();
 	AVFrame* frame = av_frame_alloc();

@@ -167,7 +167,7 @@ bool COrvVideoDecoder::openFile(const c8* fileName, io::IFileSystem* fileSystem,
 		fail("could not get DDmedia stream, indicating a corrupt file or an unrecognized format: ");
 		return false;
 	}
-	Codec->thread_count = 0;
+	Codec->thread_count = DECODING_THREADS;
 	if (avcodec_open2(Codec, codec, nullptr) < 0)
 	{
 		fail("could not get DDmedia stream, indicating a corrupt file or an unrecognized format: ");
@@ -300,7 +300,7 @@ void COrvVideoDecoder::restart()
 	Changed.notify_all();
 }
 
-bool COrvVideoDecoder::takeFrameDue(s64 playMs, SOrvVideoFrame& frame)
+bool COrvVideoDecoder::takeFrameDue(s64 playMs, SOrvVideoFrame& frame, bool wait)
 {
 	std::unique_lock<std::mutex> lock(Mutex);
 	const auto deadline = std::chrono::steady_clock::now() + LONGEST_WAIT;
@@ -316,7 +316,7 @@ bool COrvVideoDecoder::takeFrameDue(s64 playMs, SOrvVideoFrame& frame)
 			Changed.notify_all();
 		}
 		// A picture after playMs is waiting, or none will come: the one due is known.
-		if (!Queue.empty() || Ended)
+		if (!wait || !Queue.empty() || Ended)
 			break;
 		if (Changed.wait_until(lock, deadline) == std::cv_status::timeout)
 			break;

@@ -45,6 +45,9 @@ public:
 	static constexpr irr::u32 QUEUE_FRAMES = 3;
 	//! Larger pictures are refused: a texture of their size would be too large to make or fill.
 	static constexpr irr::u32 MAX_SIDE = 8192;
+	//! Decoding threads per video: ahead of real time for HD pictures, while leaving the processor
+	//! to the drawing, which a software renderer does on threads of its own.
+	static constexpr int DECODING_THREADS = 4;
 
 	//! Opens the file and decodes its first picture before it returns, so that a file that cannot
 	//! be played fails here; none then, with one log line. maxSide further limits the picture size.
@@ -62,8 +65,9 @@ public:
 	//! Back to the first picture; frames decoded before are dropped.
 	void restart();
 	//! The latest picture due at playMs, swapped into frame; false when none is newer than what
-	//! frame holds. Waits (bounded) only when the thread has not decoded as far as playMs yet.
-	bool takeFrameDue(irr::s64 playMs, SOrvVideoFrame& frame);
+	//! frame holds. With wait set, and only when the thread has not decoded as far as playMs yet,
+	//! it waits (bounded) for the picture due.
+	bool takeFrameDue(irr::s64 playMs, SOrvVideoFrame& frame, bool wait);
 
 private:
 	COrvVideoDecoder();

@@ -95,6 +95,7 @@ bool COrvVideoStreamControl::play(bool looped)
 		// A stream stopped after it played begins again from its first picture.
 		if (Started || Shown.Pixels.size())
 			Decoder->restart();
+		AwaitingFirstPicture = true;
 		StartTime = now();
 	}
 	Paused = false;
@@ -140,8 +141,13 @@ void COrvVideoStreamControl::update()
 {
 	if (!Decoder || !Texture || Paused || Stopped)
 		return;
-	if (Decoder->takeFrameDue(now() - StartTime, Shown))
-		upload();
+	// A clock stepped by hand (a stopped timer) shows exactly the picture due; a running one never
+	// holds the frame for the decoder, except for the first picture after a start.
+	const bool wait = !Timer || Timer->isStopped() || AwaitingFirstPicture;
+	if (!Decoder->takeFrameDue(now() - StartTime, Shown, wait))
+		return;
+	AwaitingFirstPicture = false;
+	upload();
 }
 
 void COrvVideoStreamControl::upload()

@@ -59,6 +59,8 @@ private:
 	bool Stopped = true;
 	bool Looping = true;
 	bool EverPlayed = false;
+	//! From a start until its first picture is shown.
+	bool AwaitingFirstPicture = false;
 };
 
 #endif
