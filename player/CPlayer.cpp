@@ -803,9 +803,14 @@ IVideoStreamControl* CPlayer::getVideoStream(const c8* fileName, bool create, IO
 	if (!fileName || !Device)
 		return nullptr;
 	removeVideoStreams(true);
+	// Finished videos still here wait for their scene to run their end actions; playing the file
+	// again makes a new stream.
 	for (u32 i = 0; i < VideoStreams.size(); ++i)
-		if (VideoStreams[i].Stream && strcmp(VideoStreams[i].Stream->getFileName(), fileName) == 0)
-			return VideoStreams[i].Stream;
+	{
+		IVideoStreamControl* stream = VideoStreams[i].Stream;
+		if (stream && !stream->hasFinished() && strcmp(stream->getFileName(), fileName) == 0)
+			return stream;
+	}
 	if (!create)
 		return nullptr;
 	CVindelVideoDriverExtras* extras = CVindelVideoDriverExtras::get(Device->getVideoDriver());

@@ -4,6 +4,7 @@
 
 #include <irrlicht.h>
 
+#include "actions/COrvActionHandler.h"
 #include "format/CVindelSerializer.h"
 #include "player/CPlayer.h"
 #include "player/IVideoStreamControl.h"
@@ -101,4 +102,22 @@ TEST_F(PlayerVideoStreams, AReloadedSceneLetsGoOfItsVideos)
 	Player->reloadScene("First");
 	EXPECT_EQ(request(false), nullptr);
 	Player->drawFrame();
+}
+
+TEST_F(PlayerVideoStreams, AFinishedVideoWaitingForItsSceneDoesNotStandInForANewPlay)
+{
+	COrvActionHandler* ended = new COrvActionHandler(nullptr, nullptr);
+	IVideoStreamControl* first = Player->getVideoStream(Video.c_str(), true, ended);
+	ended->drop();
+	ASSERT_TRUE(first->play(false));
+	Player->switchToScene("Second");
+	Player->getDevice()->getTimer()->setTime(1000 + videotest::SEQUENCE_MS);
+	ASSERT_TRUE(first->hasFinished());
+	Player->switchToScene("First");
+	Player->switchToScene("Second");
+	IVideoStreamControl* second = request(true);
+	EXPECT_NE(second, first) << "the finished one is still kept for its end actions";
+	EXPECT_EQ(second->getTexture(), nullptr);
+	ASSERT_TRUE(second->play(false));
+	EXPECT_FALSE(second->hasFinished());
 }
