@@ -10,6 +10,7 @@
 #include "player/IVideoStreamControl.h"
 #include "tests/DocumentTestSupport.h"
 #include "tests/PlayerTestSupport.h"
+#include "tests/TestActionsSupport.h"
 #include "tests/VideoTestSupport.h"
 
 using namespace irr;
@@ -120,4 +121,35 @@ TEST_F(PlayerVideoStreams, AFinishedVideoWaitingForItsSceneDoesNotStandInForANew
 	EXPECT_EQ(second->getTexture(), nullptr);
 	ASSERT_TRUE(second->play(false));
 	EXPECT_FALSE(second->hasFinished());
+}
+
+TEST_F(PlayerVideoStreams, ALoopedVideoWrapsWithoutItsEndActionsAndAFinishedOneRunsThemOnce)
+{
+	std::vector<std::string> log;
+	auto endList = [&](const char* label)
+	{
+		COrvActionHandler* list = new COrvActionHandler(nullptr, nullptr);
+		CRecordingAction* action = new CRecordingAction(7, &log, label);
+		list->addAction(action);
+		action->drop();
+		return list;
+	};
+	const std::vector<u8> bytes = readFileBytes(Video);
+	ASSERT_TRUE(writeFileBytes(Directory.path("once.mkv"), bytes));
+	IOrvActionHandler* loopEnd = endList("loop ended");
+	IOrvActionHandler* onceEnd = endList("once ended");
+	// Each plays before the next request, which would let go of a stream never played.
+	IVideoStreamControl* looped = Player->getVideoStream(Video.c_str(), true, loopEnd);
+	ASSERT_TRUE(looped->play(true));
+	IVideoStreamControl* once = Player->getVideoStream(Directory.path("once.mkv").c_str(), true, onceEnd);
+	ASSERT_TRUE(once->play(false));
+	loopEnd->drop();
+	onceEnd->drop();
+	for (u32 t = 1000; t < 1000 + 3 * videotest::SEQUENCE_MS; t += 16)
+	{
+		Player->getDevice()->getTimer()->setTime(t);
+		Player->drawFrame();
+	}
+	EXPECT_EQ(log, std::vector<std::string>({"once ended"}));
+	EXPECT_FALSE(looped->hasFinished());
 }
