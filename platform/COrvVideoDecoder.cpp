@@ -12,8 +12,11 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+
+#include "platform/COrvVideoSoundTrack.h"
 
 using namespace irr;
 
@@ -24,6 +27,7 @@ const int IO_BUFFER_BYTES = 32768;
 //! an older picture rather than holding the frame longer.
 const std::chrono::milliseconds LONGEST_WAIT(250);
 const u32 BYTES_PER_PIXEL = 4;
+const std::chrono::milliseconds SOUND_FEED_INTERVAL(20);
 
 int readPacket(void* opaque, uint8_t* buffer, int size)
 {
@@ -94,6 +98,11 @@ COrvVideoDecoder::~COrvVideoDecoder()
 	Changed.notify_all();
 	if (Worker.joinable())
 		Worker.join();
+	dropVideoPackets();
+	delete SoundTrack;
+	swr_free(&Resampler);
+	av_frame_free(&SoundFrame);
+	avcodec_free_context(&SoundCodec);
 	sws_freeContext(Scaler);
 	av_frame_free(&Picture);
 	av_packet_free(&Packet);
@@ -175,6 +184,7 @@ bool COrvVideoDecoder::openFile(const c8* fileName, io::IFileSystem* fileSystem,
 	}
 	Picture = av_frame_alloc();
 	Packet = av_packet_alloc();
+	openSoundTrack();
 	Width = u32(parameters->width);
 	Height = u32(parameters->height);
 	TimeBase = av_q2d(stream->time_base);
@@ -184,6 +194,61 @@ bool COrvVideoDecoder::openFile(const c8* fileName, io::IFileSystem* fileSystem,
 	else if (Format->duration != AV_NOPTS_VALUE && Format->duration > 0)
 		DurationMs = Format->duration / (AV_TIME_BASE / 1000);
 	return Picture && Packet;
+}
+
+void COrvVideoDecoder::openSoundTrack()
+{
+	const AVCodec* codec = nullptr;
+	const int index = av_find_best_stream(Format, AVMEDIA_TYPE_AUDIO, -1, StreamIndex, &codec, 0);
+	if (index < 0 || !codec)
+		return;
+	SoundCodec = avcodec_alloc_context3(codec);
+	if (!SoundCodec || avcodec_parameters_to_context(SoundCodec, Format->streams[index]->codecpar) < 0 ||
+	    avcodec_open2(SoundCodec, codec, nullptr) < 0)
+	{
+		avcodec_free_context(&SoundCodec);
+		return;
+	}
+	AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+	if (swr_alloc_set_opts2(&Resampler, &stereo, AV_SAMPLE_FMT_S16, int(COrvVideoSoundTrack::RATE),
+	                        &SoundCodec->ch_layout, SoundCodec->sample_fmt, SoundCodec->sample_rate, 0,
+	                        nullptr) < 0 ||
+	    swr_init(Resampler) < 0)
+	{
+		swr_free(&Resampler);
+		avcodec_free_context(&SoundCodec);
+		return;
+	}
+	SoundFrame = av_frame_alloc();
+	SoundTrack = COrvVideoSoundTrack::create();
+	if (!SoundTrack || !SoundFrame)
+	{
+		swr_free(&Resampler);
+		avcodec_free_context(&SoundCodec);
+		return;
+	}
+	SoundIndex = index;
+}
+
+void COrvVideoDecoder::decodeSound(const AVPacket* packet)
+{
+	if (avcodec_send_packet(SoundCodec, packet) < 0)
+		return;
+	while (avcodec_receive_frame(SoundCodec, SoundFrame) == 0)
+	{
+		const int most = swr_get_out_samples(Resampler, SoundFrame->nb_samples);
+		if (most > 0)
+		{
+			SoundSamples.resize(size_t(most) * COrvVideoSoundTrack::CHANNELS);
+			u8* out = reinterpret_cast<u8*>(SoundSamples.data());
+			const int frames =
+			    swr_convert(Resampler, &out, most, const_cast<const u8**>(SoundFrame->extended_data),
+			                SoundFrame->nb_samples);
+			if (frames > 0)
+				SoundTrack->queue(SoundSamples.data(), u32(frames));
+		}
+		av_frame_unref(SoundFrame);
+	}
 }
 
 bool COrvVideoDecoder::checkPictureSizes(u32 maxSide) const
@@ -243,17 +308,59 @@ bool COrvVideoDecoder::decodeNext(SOrvVideoFrame& frame)
 			return true;
 		if (Draining)
 			return false;
-		if (av_read_frame(Format, Packet) < 0)
+		if (!VideoPackets.empty())
+		{
+			AVPacket* packet = VideoPackets.front();
+			VideoPackets.pop_front();
+			// A packet that does not decode is skipped; a file where none does ends at once.
+			avcodec_send_packet(Codec, packet);
+			av_packet_free(&packet);
+			continue;
+		}
+		if (ReadEnded || !readNextPacket())
 		{
 			avcodec_send_packet(Codec, nullptr);
 			Draining = true;
-			continue;
 		}
-		// A packet that does not decode is skipped; a file where none does ends at once.
-		if (Packet->stream_index == StreamIndex)
-			avcodec_send_packet(Codec, Packet);
-		av_packet_unref(Packet);
 	}
+}
+
+bool COrvVideoDecoder::readNextPacket()
+{
+	if (av_read_frame(Format, Packet) < 0)
+	{
+		ReadEnded = true;
+		return false;
+	}
+	if (Packet->stream_index == StreamIndex)
+	{
+		AVPacket* kept = av_packet_alloc();
+		if (kept)
+		{
+			av_packet_move_ref(kept, Packet);
+			VideoPackets.push_back(kept);
+		}
+	}
+	else if (SoundIndex >= 0 && Packet->stream_index == SoundIndex)
+		decodeSound(Packet);
+	av_packet_unref(Packet);
+	return true;
+}
+
+void COrvVideoDecoder::feedSoundTrack()
+{
+	// Bounded by the compressed pictures it may hold meanwhile.
+	const size_t mostPackets = 600;
+	while (SoundTrack && !ReadEnded && VideoPackets.size() < mostPackets && SoundTrack->isHungry())
+		if (!readNextPacket())
+			break;
+}
+
+void COrvVideoDecoder::dropVideoPackets()
+{
+	for (AVPacket* packet : VideoPackets)
+		av_packet_free(&packet);
+	VideoPackets.clear();
 }
 
 void COrvVideoDecoder::seekToStart()
@@ -261,6 +368,10 @@ void COrvVideoDecoder::seekToStart()
 	if (av_seek_frame(Format, StreamIndex, StartPts, AVSEEK_FLAG_BACKWARD) < 0)
 		avio_seek(Format->pb, 0, SEEK_SET);
 	avcodec_flush_buffers(Codec);
+	dropVideoPackets();
+	ReadEnded = false;
+	if (SoundCodec)
+		avcodec_flush_buffers(SoundCodec);
 	Draining = false;
 }
 
@@ -332,8 +443,19 @@ void COrvVideoDecoder::run()
 	{
 		{
 			std::unique_lock<std::mutex> lock(Mutex);
-			Changed.wait(lock,
-			             [this] { return Quit || RestartAsked || (!Ended && Queue.size() < QUEUE_FRAMES); });
+			const auto ready = [this]
+			{ return Quit || RestartAsked || (!Ended && Queue.size() < QUEUE_FRAMES); };
+			// While the pictures wait, the sound track may still want reading ahead.
+			if (!SoundTrack)
+				Changed.wait(lock, ready);
+			else if (!Changed.wait_for(lock, SOUND_FEED_INTERVAL, ready))
+			{
+				const bool playing = !Ended;
+				lock.unlock();
+				if (playing)
+					feedSoundTrack();
+				continue;
+			}
 			if (Quit)
 				return;
 			if (RestartAsked)
@@ -357,6 +479,9 @@ void COrvVideoDecoder::run()
 		if (seek)
 		{
 			seekToStart();
+			// Sound read before the seek belongs to the old place.
+			if (SoundTrack)
+				SoundTrack->flush(true);
 			LoopOffsetMs = 0;
 			seek = false;
 		}

@@ -26,6 +26,8 @@ struct AVIOContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+struct SwrContext;
+class COrvVideoSoundTrack;
 
 //! One decoded picture in 32-bit BGRA bytes (the engine's A8R8G8B8), opaque, rows packed.
 struct SOrvVideoFrame
@@ -64,6 +66,9 @@ public:
 	void setLooping(bool looping);
 	//! Back to the first picture; frames decoded before are dropped.
 	void restart();
+	//! Borrowed; the sound track, or none when the file has none or no sound engine plays.
+	COrvVideoSoundTrack* getSoundTrack() const { return SoundTrack; }
+
 	//! The latest picture due at playMs, swapped into frame; false when none is newer than what
 	//! frame holds. With wait set, and only when the thread has not decoded as far as playMs yet,
 	//! it waits (bounded) for the picture due.
@@ -77,6 +82,16 @@ private:
 	//! Reads and decodes until one picture is converted into frame; false at the end or on error.
 	bool decodeNext(SOrvVideoFrame& frame);
 	bool receivePicture(SOrvVideoFrame& frame);
+	//! Opens the best sound track beside the pictures; without one, or without a sound engine, the
+	//! video plays silent.
+	void openSoundTrack();
+	void decodeSound(const AVPacket* packet);
+	//! Reads on while the picture queue is full and the sound track wants more, keeping the
+	//! pictures' packets undecoded for later.
+	void feedSoundTrack();
+	//! Reads one packet: sound is decoded at once, pictures wait in VideoPackets. False at the end.
+	bool readNextPacket();
+	void dropVideoPackets();
 	void seekToStart();
 	void run();
 	void fail(const irr::c8* reason) const;
@@ -90,12 +105,20 @@ private:
 	AVFrame* Picture = nullptr;
 	AVPacket* Packet = nullptr;
 	SwsContext* Scaler = nullptr;
+	AVCodecContext* SoundCodec = nullptr;
+	AVFrame* SoundFrame = nullptr;
+	SwrContext* Resampler = nullptr;
+	irr::s32 SoundIndex = -1;
+	std::vector<irr::s16> SoundSamples;
+	COrvVideoSoundTrack* SoundTrack = nullptr;
 	irr::s32 StreamIndex = -1;
 	irr::u32 Width = 0;
 	irr::u32 Height = 0;
 	double TimeBase = 0.0;
 	irr::s64 StartPts = 0;
 	bool Draining = false;
+	bool ReadEnded = false;
+	std::deque<AVPacket*> VideoPackets;
 	// Decoding thread only:
 	irr::s64 LoopOffsetMs = 0;
 	irr::s64 PassEndMs = 0;

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/COrvVideoSoundTrack.h"
+
 using namespace irr;
 
 COrvVideoStreamControl::COrvVideoStreamControl(video::IVideoDriver* driver, ITimer* timer,
@@ -102,6 +104,8 @@ bool COrvVideoStreamControl::play(bool looped)
 	Started = true;
 	Stopped = false;
 	EverPlayed = true;
+	if (COrvVideoSoundTrack* track = Decoder->getSoundTrack())
+		track->play();
 	update();
 	return true;
 }
@@ -120,6 +124,8 @@ bool COrvVideoStreamControl::hasFinished()
 
 void COrvVideoStreamControl::stop()
 {
+	if (Decoder && Decoder->getSoundTrack())
+		Decoder->getSoundTrack()->flush(false);
 	if (Decoder)
 		Decoder->restart();
 	StartTime = 0;
@@ -135,12 +141,16 @@ void COrvVideoStreamControl::pause()
 		return;
 	PausedElapsed = now() - StartTime;
 	Paused = true;
+	if (COrvVideoSoundTrack* track = Decoder->getSoundTrack())
+		track->pause();
 }
 
 void COrvVideoStreamControl::update()
 {
 	if (!Decoder || !Texture || Paused || Stopped)
 		return;
+	if (COrvVideoSoundTrack* track = Decoder->getSoundTrack())
+		track->update();
 	// A clock stepped by hand (a stopped timer) shows exactly the picture due; a running one never
 	// holds the frame for the decoder, except for the first picture after a start.
 	const bool wait = !Timer || Timer->isStopped() || AwaitingFirstPicture;

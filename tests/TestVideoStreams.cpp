@@ -181,3 +181,52 @@ TEST_F(VideoStreams, FilesThatCannotBePlayedFailWithOneLineAndNoTexture)
 		stream->drop();
 	}
 }
+
+TEST_F(VideoStreams, TheSoundTrackPlaysInTheMixAndPausesAndStopsWithThePicture)
+{
+	using namespace soundtest;
+	std::string errors;
+	ASSERT_TRUE(makeVideo(Directory.path("tone.mkv"),
+	                      "color=c=red:s=64x64:r=10:d=3,format=yuv420p[v];sine=frequency=440:duration=3[a]",
+	                      {"-map", "[v]", "-map", "[a]", "-c:v", "mpeg4", "-c:a", "pcm_s16le"}, &errors))
+	    << errors;
+	// The picture clock runs in real time here, as in the player.
+	Device->getTimer()->start();
+	CMixSession session;
+	ASSERT_NE(session.engine(), nullptr);
+	COrvVideoStreamControl* stream = createStream(Directory.path("tone.mkv"));
+	auto playUntil = [&](double seconds)
+	{
+		while (session.now() < seconds)
+		{
+			stream->update();
+			session.waitUntil(std::min(seconds, session.now() + 0.01));
+		}
+	};
+	std::vector<double> changes = {session.now()};
+	ASSERT_TRUE(stream->play(false));
+	playUntil(changes.back() + 0.6);
+	changes.push_back(session.now());
+	stream->pause();
+	playUntil(changes.back() + 0.4);
+	changes.push_back(session.now());
+	ASSERT_TRUE(stream->play(false));
+	playUntil(changes.back() + 0.5);
+	changes.push_back(session.now());
+	stream->stop();
+	playUntil(changes.back() + 0.4);
+	changes.push_back(session.now());
+	stream->drop();
+	SMix mix;
+	ASSERT_TRUE(session.finish(mix));
+
+	const bool heard[] = {true, false, true, false};
+	for (size_t i = 0; i < 4; ++i)
+	{
+		// The track starts a buffer or two after its picture.
+		const double from = changes[i] + MIX_LATE + 0.1, to = changes[i + 1] - MIX_EARLY;
+		const double tone = toneAmplitude(mix.Left, from, to, 440.0);
+		EXPECT_EQ(tone > 0.05, heard[i]) << "stage " << i << ": " << tone;
+		EXPECT_TRUE(tone > 0.05 || tone < 0.01) << "stage " << i << ": " << tone;
+	}
+}
