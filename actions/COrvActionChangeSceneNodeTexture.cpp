@@ -29,6 +29,13 @@ IVindel2DOverlaySupport* getPictureNode(scene::ISceneNode* node)
 }
 } // namespace
 
+void COrvActionChangeSceneNodeTexture::setImage(scene::ISceneNode* node, scene::ISceneManager* sceneManager,
+                                                video::ITexture* texture)
+{
+	if (IVindel2DOverlaySupport* picture = node ? getPictureNode(node) : nullptr)
+		picture->setImage(texture);
+}
+
 COrvActionChangeSceneNodeTexture::~COrvActionChangeSceneNodeTexture()
 {
 	if (Texture)

@@ -17,6 +17,10 @@ class ITexture;
 class COrvActionChangeSceneNodeTexture : public IOrvAction
 {
 public:
+	//! Shows the texture on a 2D node through its "Image" property.
+	static void setImage(irr::scene::ISceneNode* node, irr::scene::ISceneManager* sceneManager,
+	                     irr::video::ITexture* texture);
+
 	enum ETextureMode
 	{
 		TEXTURE_ALL_MATERIALS = 0,

@@ -67,6 +67,8 @@ const SActionEntry ACTION_TABLE[] = {
 bool Registered = false;
 } // namespace
 
+void registerOrvMediaActionTypes();
+
 void registerOrvActionTypes()
 {
 	if (Registered)
@@ -74,4 +76,5 @@ void registerOrvActionTypes()
 	Registered = true;
 	for (const SActionEntry& entry : ACTION_TABLE)
 		CVindelActionFactory::registerActionType(entry.Type, entry.Creator);
+	registerOrvMediaActionTypes();
 }

@@ -1,5 +1,7 @@
 #include "engine/CVindelVideoDriverExtras.h"
 
+#include "engine/IVindelVideoStreamFactory.h"
+
 #include <IVideoDriver.h>
 #include <ISceneManager.h>
 
@@ -51,5 +53,21 @@ IVideoStreamControl* CVindelVideoDriverExtras::createVideoStreamControl(const c8
 {
 	if (!StreamFactory || !fileName)
 		return nullptr;
-	return StreamFactory(Driver, fileName);
+	return StreamFactory->createVideoStreamControl(Driver, fileName);
+}
+
+void CVindelVideoDriverExtras::setVideoStreamFactory(IVindelVideoStreamFactory* factory)
+{
+	if (factory == StreamFactory)
+		return;
+	if (factory)
+		factory->grab();
+	if (StreamFactory)
+		StreamFactory->drop();
+	StreamFactory = factory;
+}
+
+CVindelVideoDriverExtras::~CVindelVideoDriverExtras()
+{
+	setVideoStreamFactory(nullptr);
 }

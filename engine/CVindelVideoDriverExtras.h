@@ -11,6 +11,7 @@ class IVideoDriver;
 }
 } // namespace irr
 class IVideoStreamControl;
+class IVindelVideoStreamFactory;
 
 //! What this system adds to a video driver: the 2D screen-scaling switch, the sky box switch, the
 //! scene-wide fog switch and the video stream factory. One object per driver, reached by get().
@@ -19,9 +20,6 @@ class IVideoStreamControl;
 class CVindelVideoDriverExtras : public irr::video::IImageLoader
 {
 public:
-	typedef IVideoStreamControl* (*VideoStreamFactory)(irr::video::IVideoDriver* driver,
-	                                                   const irr::c8* fileName);
-
 	//! Borrowed; the driver's extras, made on first use. None for a null driver.
 	static CVindelVideoDriverExtras* get(irr::video::IVideoDriver* driver);
 
@@ -41,7 +39,8 @@ public:
 	void setSceneFogEnabled(bool enabled);
 	bool isSceneFogEnabled() const { return SceneFogEnabled; }
 
-	void setVideoStreamFactory(VideoStreamFactory factory) { StreamFactory = factory; }
+	//! Grabbed while installed; none removes it.
+	void setVideoStreamFactory(IVindelVideoStreamFactory* factory);
 	//! A new stream for the file (the caller drops it), or none without a factory or when the
 	//! factory cannot open it.
 	IVideoStreamControl* createVideoStreamControl(const irr::c8* fileName);
@@ -53,13 +52,14 @@ public:
 
 private:
 	explicit CVindelVideoDriverExtras(irr::video::IVideoDriver* driver);
+	~CVindelVideoDriverExtras() override;
 
 	//! Not grabbed: the driver owns this object.
 	irr::video::IVideoDriver* Driver;
 	bool Scale2DToScreen;
 	bool SkyBoxDisabled;
 	bool SceneFogEnabled;
-	VideoStreamFactory StreamFactory;
+	IVindelVideoStreamFactory* StreamFactory;
 };
 
 #endif

@@ -12,6 +12,7 @@ void registerVindelControllerBehaviourTypes();
 void registerVindelPhysicsBehaviourTypes();
 void registerVindelGameBehaviourTypes();
 void registerVindel2DNodeTypes();
+void registerVindelSoundNodeTypes();
 
 namespace
 {
@@ -32,5 +33,6 @@ void registerVindelSystemTypes()
 	registerVindelPhysicsBehaviourTypes();
 	registerVindelGameBehaviourTypes();
 	registerVindel2DNodeTypes();
+	registerVindelSoundNodeTypes();
 	registerOrvActionTypes();
 }

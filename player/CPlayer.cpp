@@ -23,6 +23,9 @@
 #include "player/CVindelWarningAndErrorReceiver.h"
 #include "player/IOrvHeadsetSupport.h"
 #include "player/IVideoStreamControl.h"
+#include "platform/COrvVideoStreamFactory.h"
+#include <cstring>
+#include "engine/CVindelVideoDriverExtras.h"
 #include "player/SPlayerWindow.h"
 #include "scripting/CKavrinServices.h"
 #include "scripting/ScriptEngineFactories.h"
@@ -97,6 +100,7 @@ CPlayer::CPlayer(const SPlayerStartOptions& options, const SPlayerPlatform& plat
 	}
 	// Documents carry images from anywhere: the engine's trusting decoders sit behind a guard.
 	CVindelGuardedImageLoader::install(Device->getVideoDriver(), Device->getLogger());
+	installVideoStreamFactory();
 	WindowSize = Device->getVideoDriver()->getScreenSize();
 	placeWindow(Device->getVideoDriver()->getDriverType() != video::EDT_NULL && params.Fullscreen);
 
@@ -739,6 +743,9 @@ void CPlayer::reloadScene(const c8* name)
 	if (!archive)
 		return;
 	scene::ISceneManager* previousManager = scene->getSceneManager();
+	// Held over the reload, so that its videos are told apart from any scene made meanwhile.
+	if (previousManager)
+		previousManager->grab();
 	// A camera of the copy let go never joins a scene again; its address may be a new node's.
 	const bool pendingCameraReleased = PendingActiveCamera && previousManager &&
 	                                   isNodeInTree(previousManager->getRootSceneNode(), PendingActiveCamera);
@@ -750,6 +757,10 @@ void CPlayer::reloadScene(const c8* name)
 		previousContext->setDeletionCallback(nullptr);
 	const s32 result = Document->reloadScene(archive, scene);
 	archive->drop();
+	if (result == 0)
+		removeVideoStreamsOfScene(previousManager);
+	if (previousManager)
+		previousManager->drop();
 	if (result != 0)
 	{
 		// The scene stays as it was, and so does its world.
@@ -825,7 +836,41 @@ s32 CPlayer::registerActionHandler(IOrvActionHandler* handler)
 
 IVideoStreamControl* CPlayer::getVideoStream(const c8* fileName, bool create, IOrvActionHandler* endActions)
 {
-	return nullptr;
+	if (!fileName || !Device)
+		return nullptr;
+	removeVideoStreams(true);
+	// Finished videos still here wait for their scene to run their end actions; playing the file
+	// again makes a new stream.
+	for (u32 i = 0; i < VideoStreams.size(); ++i)
+	{
+		IVideoStreamControl* stream = VideoStreams[i].Stream;
+		if (stream && !stream->hasFinished() && strcmp(stream->getFileName(), fileName) == 0)
+			return stream;
+	}
+	if (!create)
+		return nullptr;
+	CVindelVideoDriverExtras* extras = CVindelVideoDriverExtras::get(Device->getVideoDriver());
+	IVideoStreamControl* stream = extras ? extras->createVideoStreamControl(fileName) : nullptr;
+	if (!stream)
+		return nullptr;
+	SVideoStreamData entry;
+	entry.Stream = stream;
+	entry.EndActions = endActions;
+	if (endActions)
+		endActions->grab();
+	entry.SceneManager = CurrentSceneManager;
+	VideoStreams.push_back(entry);
+	return stream;
+}
+
+void CPlayer::installVideoStreamFactory()
+{
+	CVindelVideoDriverExtras* extras = CVindelVideoDriverExtras::get(Device->getVideoDriver());
+	if (!extras)
+		return;
+	COrvVideoStreamFactory* factory = new COrvVideoStreamFactory(Device);
+	extras->setVideoStreamFactory(factory);
+	factory->drop();
 }
 
 void CPlayer::onSceneNodeDeleted(scene::ITriangleSelector* selector, scene::ISceneNode* node)
@@ -880,18 +925,24 @@ bool CPlayer::isAnyVideoPlaying() const
 
 void CPlayer::updateVideoStreams()
 {
+	// An end action may switch or reload scenes or ask for streams, which removes entries: each
+	// pass looks its entry up afresh and holds what it calls into.
 	for (u32 i = 0; i < VideoStreams.size(); ++i)
 	{
+		IVideoStreamControl* stream = VideoStreams[i].Stream;
+		if (!stream)
+			continue;
+		stream->update();
 		SVideoStreamData& entry = VideoStreams[i];
-		if (entry.Stream)
-			entry.Stream->updateTexture();
-		if (entry.EndActions && entry.SceneManager == CurrentSceneManager && entry.Stream && entry.Stream->hasFinished())
-		{
-			IOrvActionHandler* actions = entry.EndActions;
-			entry.EndActions = nullptr;
-			actions->execute(CurrentSceneManager->getRootSceneNode(), CurrentSceneManager);
-			actions->drop();
-		}
+		if (!hasPendingEndActions(entry) || !CurrentSceneManager || entry.SceneManager != CurrentSceneManager)
+			continue;
+		IOrvActionHandler* actions = entry.EndActions;
+		entry.EndActions = nullptr;
+		scene::ISceneManager* sceneManager = CurrentSceneManager;
+		sceneManager->grab();
+		actions->execute(sceneManager->getRootSceneNode(), sceneManager);
+		actions->drop();
+		sceneManager->drop();
 	}
 }
 
@@ -901,20 +952,46 @@ void CPlayer::removeVideoStreams(bool keepPlaying)
 	while (i < VideoStreams.size())
 	{
 		SVideoStreamData& entry = VideoStreams[i];
-		if (keepPlaying && entry.Stream && !entry.Stream->hasFinished())
+		// A video that ended while its scene was hidden keeps its end actions for the scene's return.
+		const bool keep = keepPlaying && entry.Stream && (!entry.Stream->hasFinished() || hasPendingEndActions(entry));
+		if (keep)
 		{
 			++i;
 			continue;
 		}
-		if (entry.Stream)
-		{
-			entry.Stream->stop();
-			entry.Stream->drop();
-		}
-		if (entry.EndActions)
-			entry.EndActions->drop();
-		VideoStreams.erase(i);
+		removeVideoStreamAt(i);
 	}
+}
+
+bool CPlayer::hasPendingEndActions(const SVideoStreamData& entry)
+{
+	// A video that never started (its file would not open) has not ended: its error actions ran.
+	return entry.EndActions && entry.Stream && entry.Stream->hasEverPlayed() && entry.Stream->hasFinished();
+}
+
+void CPlayer::removeVideoStreamsOfScene(scene::ISceneManager* sceneManager)
+{
+	u32 i = 0;
+	while (i < VideoStreams.size())
+	{
+		if (sceneManager && VideoStreams[i].SceneManager == sceneManager)
+			removeVideoStreamAt(i);
+		else
+			++i;
+	}
+}
+
+void CPlayer::removeVideoStreamAt(u32 index)
+{
+	SVideoStreamData entry = VideoStreams[index];
+	VideoStreams.erase(index);
+	if (entry.Stream)
+	{
+		entry.Stream->stop();
+		entry.Stream->drop();
+	}
+	if (entry.EndActions)
+		entry.EndActions->drop();
 }
 
 // ---------------------------------------------------------------- input

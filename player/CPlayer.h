@@ -176,7 +176,14 @@ private:
 	irr::s32 findInitializedScene(CVindelScene* scene) const;
 
 	void updateVideoStreams();
+	//! With keepPlaying, videos still playing and finished ones whose end actions have not run stay.
 	void removeVideoStreams(bool keepPlaying);
+	//! The videos requested while that scene manager was current; for a scene let go by a reload.
+	void removeVideoStreamsOfScene(irr::scene::ISceneManager* sceneManager);
+	void removeVideoStreamAt(irr::u32 index);
+	//! A video that played to its end and whose end actions have not run.
+	static bool hasPendingEndActions(const SVideoStreamData& entry);
+	void installVideoStreamFactory();
 
 	bool routeLogEvent(const irr::SEvent& event);
 	void routeKeyToScripts(const irr::SEvent& event);

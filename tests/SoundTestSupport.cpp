@@ -202,8 +202,13 @@ bool CMixSession::finish(SMix& mix)
 	if (Engine)
 		Engine->drop();
 	Engine = nullptr;
+	return readMix(mixPath(), mix);
+}
+
+bool readMix(const std::string& path, SMix& mix)
+{
 	SF_INFO info = {};
-	SNDFILE* file = sf_open(mixPath().c_str(), SFM_READ, &info);
+	SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
 	if (!file)
 		return false;
 	if (info.channels != 2 || info.samplerate != MIX_RATE)

@@ -39,6 +39,10 @@ struct SMix
 	double seconds() const { return static_cast<double>(Left.size()) / MIX_RATE; }
 };
 
+//! Reads a mix the wave backend wrote (also one of a program this process started); false when it
+//! is missing or not the backend's format.
+bool readMix(const std::string& path, SMix& mix);
+
 //! Amplitude of one frequency in [from, to) seconds of a channel (Hann-windowed Goertzel): the
 //! peak of a sine of that frequency, near 0 for any other.
 double toneAmplitude(const std::vector<float>& channel, double from, double to, double frequency);

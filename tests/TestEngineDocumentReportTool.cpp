@@ -121,6 +121,7 @@ TEST_F(EngineInspectTool, PrintsScenesNodesBehavioursAndActions)
 	      "4 vertices (two texture coordinates)",
 	      "behaviour 107 CVindelAnimatorOnClick",
 	      "action 5 COrvActionPlaySound",
+	      "settings: SoundFileName #embedded:click.wav, Looped false, Volume 100, PlayAs2D true",
 	      "action 17 COrvActionIf",
 	      "behaviour 111 CVindelAnimatorTimer",
 	      "read by CVindelCameraSceneNode",

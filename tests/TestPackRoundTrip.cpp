@@ -10,6 +10,7 @@
 #include "engine/CVindelSceneContext.h"
 #include "engine/CVindelSkinnedMesh.h"
 #include "engine/VindelNodeTypes.h"
+#include "nodes/CVindel3DSoundSceneNode.h"
 #include "nodes/CVindelAnimatedMeshSceneNode.h"
 #include "nodes/CVindelMeshSceneNode.h"
 #include "nodes/CVindelSkyBoxSceneNode.h"
@@ -473,6 +474,10 @@ TEST_F(PackRoundTrip, DemoProjectPacksWithBothAnimationsPlaying)
 		          character.Range);
 	}
 	EXPECT_EQ(node(0, "sky")->getMaterialCount(), 6u);
+	auto* hum = dynamic_cast<CVindel3DSoundSceneNode*>(node(0, "lantern hum"));
+	ASSERT_NE(hum, nullptr);
+	EXPECT_EQ(hum->PlayMode, CVindel3DSoundSceneNode::EPM_LOOPING);
+	EXPECT_EQ(hum->SoundFileName, "#hum");
 }
 
 TEST_F(PackRoundTrip, PlayerDrawsThePackedScene)

@@ -28,7 +28,9 @@ namespace
 {
 bool isAttributeKey(const std::string& key)
 {
-	return !key.empty() && isupper(static_cast<unsigned char>(key[0]));
+	// Attribute names begin with a capital or a digit ("3DRadius"); structure keys are lower case.
+	const unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+	return isupper(first) || isdigit(first);
 }
 
 std::string listRegisteredTypes()
@@ -105,7 +107,7 @@ bool COrvPackBehaviourBuilder::buildBehaviour(const OrvPackJson& description, sc
 			return Reader.getReporter().fail(
 			    COrvPackReporter::member(path, item.key()),
 			    "unknown key; a behaviour has \"type\" and its attributes, which "
-			    "begin with a capital letter");
+			    "begin with a capital letter or a digit");
 	scene::ISceneNodeAnimator* behaviour =
 	    CVindelBehaviourFactory::createBehaviour(type, node->getSceneManager(), Device->getCursorControl());
 	if (!behaviour)

@@ -50,7 +50,9 @@ const u32 NODE_TYPES[] = {EVNT_MESH,
 
 bool isAttributeKey(const std::string& key)
 {
-	return !key.empty() && isupper(static_cast<unsigned char>(key[0]));
+	// Attribute names begin with a capital or a digit ("3DRadius"); structure keys are lower case.
+	const unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+	return isupper(first) || isdigit(first);
 }
 
 std::string typeCode(u32 type)
@@ -209,10 +211,11 @@ bool COrvPackNodeBuilder::checkStructureKeys(const OrvPackJson& description, sce
 			std::string list;
 			for (const std::string& name : known)
 				list += (list.empty() ? "" : ", ") + name;
-			return Reader.getReporter().fail(COrvPackReporter::member(path, item.key()),
-			                                 "unknown key; attributes begin with a capital letter, and the "
-			                                 "other keys of this node are " +
-			                                     list);
+			return Reader.getReporter().fail(
+			    COrvPackReporter::member(path, item.key()),
+			    "unknown key; attributes begin with a capital letter or a digit, and the "
+			    "other keys of this node are " +
+			        list);
 		}
 	}
 	return true;

@@ -82,6 +82,7 @@ bool CVindelActionListScanner::readList(const u8* bytes, u32 size, u32 offset, u
 		action.Offset = position;
 		action.Size = actionEnd - position - CHUNK_HEADER_SIZE;
 		action.Type = s32(readU32(bytes, position + CHUNK_HEADER_SIZE));
+		action.RecordOffset = position + CHUNK_HEADER_SIZE + 4;
 		action.Lists = scanRange(bytes, position + CHUNK_HEADER_SIZE + 4, actionEnd, depth + 1);
 		list.Actions.push_back(action);
 		position = actionEnd;

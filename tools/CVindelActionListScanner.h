@@ -24,6 +24,8 @@ public:
 		irr::u32 Offset = 0;
 		irr::s32 Type = -1;
 		irr::u32 Size = 0;
+		//! Offset of the action's own record, after its type.
+		irr::u32 RecordOffset = 0;
 		//! Lists inside the action's own record (If, play movie, ...).
 		std::vector<SActionList> Lists;
 	};

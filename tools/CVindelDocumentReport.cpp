@@ -7,6 +7,9 @@
 #include "behaviours/CVindelAnimatorAnimateTextures.h"
 #include "behaviours/CVindelAnimatorFollowPath.h"
 #include "behaviours/CVindelAnimatorRigidPhysicsBody.h"
+#include "actions/IOrvAction.h"
+#include "document/CVindelActionFactory.h"
+#include "nodes/CVindel3DSoundSceneNode.h"
 #include "engine/VindelActionTypes.h"
 #include "document/CVindelBehaviourFactory.h"
 #include "engine/VindelBehaviourTypes.h"
@@ -790,6 +793,12 @@ void CVindelDocumentReport::readNodeData(long chunkEnd)
 		readPathNodeData();
 		Reader->seek(start);
 	}
+	if (node.Type == EVNT_3D_SOUND)
+	{
+		const long start = Reader->getPosition();
+		readSoundNodeData();
+		Reader->seek(start);
+	}
 	if (node.Type == EVNT_2D_OVERLAY || node.Type == EVNT_2D_MOBILE_INPUT)
 	{
 		// Printed from the record, which the node's own reader then reads again.
@@ -1183,6 +1192,72 @@ void CVindelDocumentReport::checkExtensionScriptRecord(const std::vector<u8>& re
 		corrected("@%ld the property count is %d: the player reads none", base + long(countAt), s32(count));
 }
 
+void CVindelDocumentReport::readSoundNodeData()
+{
+	Reader->readBox();
+	const core::stringc file = Reader->readString();
+	const f32 minDistance = Reader->readF32();
+	const f32 maxDistance = Reader->readF32();
+	const s32 mode = Reader->readS32();
+	Reader->readBool();
+	const s32 maxInterval = Reader->readS32();
+	const s32 minInterval = Reader->readS32();
+	const f32 volume = Reader->readF32();
+	const bool flat = Reader->readBool();
+	const bool known = mode >= 0 && mode < CVindel3DSoundSceneNode::EPM_COUNT;
+	line("sound node data: SoundFileName %s, PlayMode %d %s, Volume %g, PlayAs2D %s", quote(file).c_str(),
+	     mode, known ? CVindel3DSoundSceneNode::PLAY_MODE_NAMES[mode] : "(unknown: plays nothing)", volume,
+	     yesNo(flat));
+	line("MinDistance %g, MaxDistance %g, MinTimeMsInterval %d, MaxTimeMsInterval %d", minDistance,
+	     maxDistance, minInterval, maxInterval);
+}
+
+void CVindelDocumentReport::printActionSettings(s32 type, long offset, long end)
+{
+	if (end <= offset)
+		return;
+	IOrvAction* action = CVindelActionFactory::createAction(type);
+	if (!action)
+		return;
+	// The action reads a copy of its own record: lists nested in it open chunks of their own, which
+	// must not change what the document's reader has open.
+	io::IReadFile* file = Reader->getFile();
+	const long resume = file->getPos();
+	std::vector<u8> bytes(size_t(end - offset));
+	const bool copied = file->seek(offset) && file->read(bytes.data(), u32(bytes.size())) == s32(bytes.size());
+	file->seek(resume);
+	if (!copied)
+	{
+		action->drop();
+		return;
+	}
+	io::IReadFile* record =
+	    Device->getFileSystem()->createMemoryReadFile(bytes.data(), s32(bytes.size()), "action record", false);
+	CVindelDeserializer* recordReader = new CVindelDeserializer(record, Device, nullptr);
+	record->drop();
+	action->readRecord(recordReader);
+	recordReader->drop();
+	io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes();
+	action->serializeAttributes(attributes, nullptr);
+	core::stringc text;
+	for (u32 i = 0; i < attributes->getAttributeCount(); ++i)
+	{
+		const io::E_ATTRIBUTE_TYPE kind = attributes->getAttributeType(s32(i));
+		// Nested lists are printed by the scan, not as values.
+		if (kind >= io::EAT_COUNT || kind == io::EAT_USER_POINTER || kind == io::EAT_UNKNOWN)
+			continue;
+		if (text.size())
+			text += ", ";
+		text += attributes->getAttributeName(s32(i));
+		text += " ";
+		text += attributes->getAttributeAsString(s32(i));
+	}
+	attributes->drop();
+	action->drop();
+	if (text.size())
+		line("settings: %s", text.c_str());
+}
+
 void CVindelDocumentReport::printActionLists(const std::vector<CVindelActionListScanner::SActionList>& lists,
                                              long base)
 {
@@ -1200,6 +1275,9 @@ void CVindelDocumentReport::printActionLists(const std::vector<CVindelActionList
 			line("@%ld action %d %s, %u bytes", base + long(action.Offset), action.Type,
 			     name ? name : "(unknown type: skipped)", action.Size);
 			++Indent;
+			printActionSettings(action.Type, base + long(action.RecordOffset),
+			                    base + long(action.Offset) + long(CVindelDeserializer::CHUNK_HEADER_SIZE) +
+			                        long(action.Size));
 			printActionLists(action.Lists, base);
 			--Indent;
 		}

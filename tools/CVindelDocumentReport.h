@@ -164,6 +164,9 @@ private:
 	void readOverlayPlacement();
 	void readOverlayNodeData();
 	void readMobileInputNodeData();
+	//! The settings of the action whose record runs from offset to end, read by its own class.
+	void printActionSettings(irr::s32 type, long offset, long end);
+	void readSoundNodeData();
 	void readEmbeddedFile(long chunkEnd);
 	void readSkinnedMesh(irr::u32 length);
 	void readJoint();

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Writes the demo's meshes and textures into assets/: ground, crate and pillar as OBJ files, the
-sky box faces, the glow sprite and the grass and crate images as PNG, and an animated character
-as a B3D file with a skeleton of seven bones and two animations (walking, waving).
+sky box faces, the glow sprite and the grass and crate images as PNG, an animated character
+as a B3D file with a skeleton of seven bones and two animations (walking, waving), and the
+lantern's hum as a WAV file that loops without a seam.
 
 Only the Python standard library is used. Run it from anywhere; it rewrites the files it owns."""
 
 import math
 import os
 import struct
+import wave
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -286,6 +288,25 @@ def character():
         out.write(b3d_chunk(b"BB3D", struct.pack("<i", 1) + root))
 
 
+# --- WAV -----------------------------------------------------------------------------------------
+
+def write_hum(name, seconds=1.0, rate=22050):
+    """A soft hum of two tones that swells once a second; every part completes whole cycles in the
+    file's length, so that looping it leaves no click."""
+    frames = bytearray()
+    count = int(seconds * rate)
+    for i in range(count):
+        t = i / rate
+        swell = 0.75 + 0.25 * math.sin(2 * math.pi * t / seconds)
+        value = swell * (0.22 * math.sin(2 * math.pi * 220 * t) + 0.12 * math.sin(2 * math.pi * 330 * t))
+        frames.extend(struct.pack("<h", int(value * 32767)))
+    with wave.open(os.path.join(ASSETS, name), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(bytes(frames))
+
+
 def main():
     os.makedirs(ASSETS, exist_ok=True)
     write_png("grass.png", 64, 64, grass)
@@ -300,6 +321,7 @@ def main():
     crate_mesh()
     pillar()
     character()
+    write_hum("hum.wav")
 
 
 if __name__ == "__main__":

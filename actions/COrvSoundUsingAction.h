@@ -1,0 +1,21 @@
+#ifndef C_ORV_SOUND_USING_ACTION_H_INCLUDED
+#define C_ORV_SOUND_USING_ACTION_H_INCLUDED
+
+#include "actions/IOrvAction.h"
+#include "actions/IOrvEngineObjectsSupport.h"
+
+//! The part the sound actions share: the sound engine their list hands them, grabbed, and shared
+//! with their clones.
+class COrvSoundUsingAction : public IOrvAction, public IOrvEngineObjectsSupport
+{
+public:
+	~COrvSoundUsingAction() override;
+	void setSoundEngine(IOrvSoundEngine* soundEngine) override;
+	//! Borrowed; may be none.
+	IOrvSoundEngine* getSoundEngine() const { return SoundEngine; }
+
+protected:
+	IOrvSoundEngine* SoundEngine = nullptr;
+};
+
+#endif
