@@ -9,6 +9,7 @@ void registerVindelTriggerBehaviourTypes();
 void registerVindelPathNodeTypes();
 void registerVindelMovementBehaviourTypes();
 void registerVindelControllerBehaviourTypes();
+void registerVindelEffectNodeTypes();
 
 namespace
 {
@@ -26,5 +27,6 @@ void registerVindelSystemTypes()
 	registerVindelPathNodeTypes();
 	registerVindelMovementBehaviourTypes();
 	registerVindelControllerBehaviourTypes();
+	registerVindelEffectNodeTypes();
 	registerOrvActionTypes();
 }

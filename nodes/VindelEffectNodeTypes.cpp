@@ -1,0 +1,22 @@
+// Node types of the particle system, the terrain and the water.
+#include "document/CVindelNodeFactory.h"
+#include "engine/VindelNodeTypes.h"
+#include "nodes/CVindelParticleSystemSceneNode.h"
+
+using namespace irr;
+
+void registerVindelEffectNodeTypes();
+
+namespace
+{
+scene::ISceneNode* createParticleSystem(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
+                                        const core::vector3df& position)
+{
+	return new CVindelParticleSystemSceneNode(parent, sceneManager, id, position);
+}
+} // namespace
+
+void registerVindelEffectNodeTypes()
+{
+	CVindelNodeFactory::registerNodeType(EVNT_PARTICLE_SYSTEM, &createParticleSystem);
+}
