@@ -2,6 +2,7 @@
 #include "document/CVindelNodeFactory.h"
 #include "engine/VindelNodeTypes.h"
 #include "nodes/CVindelParticleSystemSceneNode.h"
+#include "nodes/CVindelTerrainSceneNode.h"
 
 using namespace irr;
 
@@ -14,9 +15,16 @@ scene::ISceneNode* createParticleSystem(scene::ISceneNode* parent, scene::IScene
 {
 	return new CVindelParticleSystemSceneNode(parent, sceneManager, id, position);
 }
+
+scene::ISceneNode* createTerrain(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
+                                 const core::vector3df& position)
+{
+	return new CVindelTerrainSceneNode(parent, sceneManager, id, position);
+}
 } // namespace
 
 void registerVindelEffectNodeTypes()
 {
 	CVindelNodeFactory::registerNodeType(EVNT_PARTICLE_SYSTEM, &createParticleSystem);
+	CVindelNodeFactory::registerNodeType(EVNT_TERRAIN, &createTerrain);
 }
