@@ -123,6 +123,8 @@ public:
 	//! Borrowed; chunk chunkX + chunksAcross x chunkY, or none.
 	CVindelMeshSceneNode* getChunkNode(irr::u32 index) const;
 	irr::u32 getChunkNodeCount() const { return ChunkNodes.size(); }
+	//! Chunk ids read from the record and not resolved yet.
+	irr::u32 getChunkIdCount() const { return ChunkNodeIds.size(); }
 	//! The world position of grid point (x, z), clamped to the grid.
 	irr::core::vector3df getGridPoint(irr::s32 x, irr::s32 z) const;
 	//! A layout for a grid of cellsAcross x cellsDown cells in chunks of cellsPerChunkSide cells a side.

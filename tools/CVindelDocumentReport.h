@@ -18,6 +18,10 @@ namespace io
 {
 class IReadFile;
 }
+namespace scene
+{
+class ISceneNode;
+}
 } // namespace irr
 class CVindelDeserializer;
 
@@ -121,6 +125,9 @@ private:
 	//! where it was.
 	void printMovementSettings(irr::s32 type);
 	void readPathNodeData();
+	//! Particle systems, terrains and water; false for other types.
+	bool readEffectNodeData(irr::u32 type, long chunkEnd);
+	void printNodeSettings(irr::scene::ISceneNode* node, const irr::c8* what);
 	//! One line of the behaviour's attributes as its class reads them from its record.
 	void printBehaviourSettings(irr::s32 type);
 	void readEmbeddedFile(long chunkEnd);
