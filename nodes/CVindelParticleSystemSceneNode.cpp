@@ -138,7 +138,9 @@ void CVindelParticleSystemSceneNode::emit(u32 now, u32 dt)
 	rotation.setRotationDegrees(AbsoluteTransformation.getRotationDegrees());
 	core::vector3df baseVector = Settings.Direction;
 	rotation.rotateVect(baseVector);
-	Particles.reallocate(Particles.size() + count);
+	// Grown by doubling: a system at its limit emits every frame.
+	if (Particles.allocated_size() < Particles.size() + count)
+		Particles.reallocate(core::max_(Particles.size() + count, Particles.allocated_size() * 2));
 	for (u32 i = 0; i < count; ++i)
 	{
 		SVindelParticle particle;
@@ -157,7 +159,11 @@ core::vector3df CVindelParticleSystemSceneNode::randomOffset()
 	const f32 sizes[3] = {area.X, area.Y, area.Z};
 	for (u32 i = 0; i < 3; ++i)
 		if (sizes[i] != 0.f)
-			*components[i] = std::fmod(f32(random()), sizes[i]) - sizes[i] / 2.f;
+		{
+			// fmod(random, size), in doubles: exact for the generator's 31 bits and far quicker.
+			const f64 value = f64(random()), size = std::fabs(f64(sizes[i]));
+			*components[i] = f32(value - std::floor(value / size) * size) - sizes[i] / 2.f;
+		}
 	return offset;
 }
 
@@ -205,52 +211,38 @@ void CVindelParticleSystemSceneNode::emitOne(u32 now, const core::vector3df& bas
 
 void CVindelParticleSystemSceneNode::affect(u32 now)
 {
-	if (Settings.FadeOut)
-		fade(now);
-	if (Settings.Gravity)
-		applyGravity(now);
-	if (Settings.ChangeScale)
-		scale(now);
-}
-
-void CVindelParticleSystemSceneNode::fade(u32 now)
-{
-	if (Settings.FadeTime <= 0)
+	const bool fade = Settings.FadeOut && Settings.FadeTime > 0;
+	const bool gravity = Settings.Gravity;
+	const bool grow = Settings.ChangeScale;
+	if (!fade && !gravity && !grow)
 		return;
-	const f32 fadeTime = f32(Settings.FadeTime);
-	for (u32 i = 0; i < Particles.size(); ++i)
-	{
-		SVindelParticle& particle = Particles[i];
-		const s64 remaining = s64(particle.EndTime) - s64(now);
-		if (remaining >= Settings.FadeTime)
-			continue;
-		const f32 factor = remaining > 0 ? f32(remaining) / fadeTime : 0.f;
-		particle.Color = particle.StartColor.getInterpolated(Settings.FadeTargetColor, factor);
-	}
-}
-
-void CVindelParticleSystemSceneNode::applyGravity(u32 now)
-{
+	// The three affectors in one pass over the particles; each changes fields of its own.
+	const f32 perFadeMs = fade ? 1.f / f32(Settings.FadeTime) : 0.f;
 	// Scaled by the lengths of the node's axes, which a turned node keeps.
-	const core::vector3df scale = AbsoluteTransformation.getScale();
-	const core::vector3df force = Settings.GravityForce * scale;
+	const core::vector3df axes = AbsoluteTransformation.getScale();
+	const core::vector3df force = Settings.GravityForce * axes;
+	const core::dimension2df growth(Settings.ScaleTo.Width * axes.X, Settings.ScaleTo.Height * axes.X);
 	for (u32 i = 0; i < Particles.size(); ++i)
 	{
 		SVindelParticle& particle = Particles[i];
-		const f32 t = progress(now, particle.StartTime, Settings.GravityAffectingTime);
-		particle.Vector = particle.StartVector * (1.f - t) + force * t;
-	}
-}
-
-void CVindelParticleSystemSceneNode::scale(u32 now)
-{
-	const f32 scaleX = AbsoluteTransformation.getScale().X;
-	for (u32 i = 0; i < Particles.size(); ++i)
-	{
-		SVindelParticle& particle = Particles[i];
-		const f32 t = progress(now, particle.StartTime, s64(particle.EndTime) - s64(particle.StartTime));
-		particle.Size.Width = particle.StartSize.Width + Settings.ScaleTo.Width * t * scaleX;
-		particle.Size.Height = particle.StartSize.Height + Settings.ScaleTo.Height * t * scaleX;
+		if (fade)
+		{
+			const s64 remaining = s64(particle.EndTime) - s64(now);
+			if (remaining < Settings.FadeTime)
+				particle.Color = particle.StartColor.getInterpolated(
+				    Settings.FadeTargetColor, remaining > 0 ? f32(remaining) * perFadeMs : 0.f);
+		}
+		if (gravity)
+		{
+			const f32 t = progress(now, particle.StartTime, Settings.GravityAffectingTime);
+			particle.Vector = particle.StartVector * (1.f - t) + force * t;
+		}
+		if (grow)
+		{
+			const f32 t = progress(now, particle.StartTime, s64(particle.EndTime) - s64(particle.StartTime));
+			particle.Size.Width = particle.StartSize.Width + growth.Width * t;
+			particle.Size.Height = particle.StartSize.Height + growth.Height * t;
+		}
 	}
 }
 
@@ -293,11 +285,13 @@ void CVindelParticleSystemSceneNode::render()
 	const core::vector3df normal = -core::vector3df(view[2], view[6], view[10]);
 	const u32 count = Particles.size();
 	Buffer.Vertices.set_used(count * 4);
-	if (Buffer.Indices.size() != count * 6)
+	// The indices of the first n quads never change: they are only added to.
+	if (Buffer.Indices.size() < count * 6)
 	{
+		const u32 first = Buffer.Indices.size() / 6;
 		Buffer.Indices.set_used(count * 6);
 		static const u16 QUAD[6] = {0, 2, 1, 0, 3, 2};
-		for (u32 i = 0; i < count; ++i)
+		for (u32 i = first; i < count; ++i)
 			for (u32 k = 0; k < 6; ++k)
 				Buffer.Indices[i * 6 + k] = u16(i * 4 + QUAD[k]);
 		Buffer.setDirty(scene::EBT_INDEX);

@@ -108,9 +108,6 @@ private:
 	irr::core::vector3df randomOffset();
 	irr::core::vector3df randomDirection(const irr::core::vector3df& baseVector);
 	void affect(irr::u32 now);
-	void fade(irr::u32 now);
-	void applyGravity(irr::u32 now);
-	void scale(irr::u32 now);
 	void moveAndBound(irr::u32 now, irr::u32 dt);
 	irr::s32 random();
 	irr::f32 randomFraction();
