@@ -239,13 +239,15 @@ core::vector3df CVindelTerrainSceneNode::getGridNormal(s32 x, s32 z) const
 	core::vector3df sum(0.f, 0.f, 0.f);
 	for (u32 i = 0; i < 4; ++i)
 	{
-		core::vector3df face = around[(i + 1) % 4].crossProduct(around[i]);
-		if (face.getLengthSQ() > 0.f)
-			sum += face.normalize();
+		const core::vector3df face = around[(i + 1) % 4].crossProduct(around[i]);
+		const f32 length = std::sqrt(face.getLengthSQ());
+		if (length > 0.f)
+			sum += face / length;
 	}
-	if (sum.getLengthSQ() == 0.f)
+	const f32 length = std::sqrt(sum.getLengthSQ());
+	if (length == 0.f)
 		return core::vector3df(0.f, 1.f, 0.f);
-	return sum.normalize();
+	return sum / length;
 }
 
 void CVindelTerrainSceneNode::setTextureScale(f32 scale)
@@ -287,6 +289,11 @@ void CVindelTerrainSceneNode::rebuildChunkMeshes()
 {
 	if (!hasCompleteGrid() || Layout.CellsPerChunkSide <= 0 || Layout.ChunksAcross <= 0)
 		return;
+	// Every grid point's normal once; four quads share each.
+	GridNormals.set_used(Cells.size());
+	for (s32 z = 0; z < Layout.CellsDown; ++z)
+		for (s32 x = 0; x < Layout.CellsAcross; ++x)
+			GridNormals[u32(x + Layout.CellsAcross * z)] = getGridNormal(x, z);
 	for (u32 i = 0; i < ChunkNodes.size(); ++i)
 	{
 		CVindelMeshSceneNode* chunk = ChunkNodes[i];
@@ -299,6 +306,7 @@ void CVindelTerrainSceneNode::rebuildChunkMeshes()
 		// The node takes the new boxes.
 		chunk->setOwnedMesh(mesh);
 	}
+	GridNormals.clear();
 }
 
 void CVindelTerrainSceneNode::buildChunk(s32 chunkX, s32 chunkY, scene::SMesh* mesh)

@@ -164,6 +164,8 @@ private:
 	irr::core::array<irr::s32> ChunkNodeIds;
 	irr::core::array<irr::video::SMaterial> Materials;
 	irr::video::SMaterial ScratchMaterial;
+	//! Normals of the grid points while the chunk meshes are rebuilt.
+	irr::core::array<irr::core::vector3df> GridNormals;
 };
 
 #endif
