@@ -124,9 +124,10 @@ void CVindelParticleSystemSceneNode::update(u32 now)
 
 void CVindelParticleSystemSceneNode::emit(u32 now, u32 dt)
 {
-	s32 perSecond = Settings.MinParticlesPerSecond;
+	// In 64 bits: a document's extreme values must not overflow.
+	s64 perSecond = Settings.MinParticlesPerSecond;
 	if (Settings.MaxParticlesPerSecond > Settings.MinParticlesPerSecond)
-		perSecond += random() % (Settings.MaxParticlesPerSecond - Settings.MinParticlesPerSecond);
+		perSecond += random() % (s64(Settings.MaxParticlesPerSecond) - Settings.MinParticlesPerSecond);
 	const f32 timeBetween = perSecond > 0 ? 1000.f / f32(perSecond) : 0.f;
 	u32 count = takeEmissionCount(Accumulator, dt, timeBetween);
 	const u32 limit = getParticleLimit();
@@ -169,7 +170,7 @@ core::vector3df CVindelParticleSystemSceneNode::randomOffset()
 
 core::vector3df CVindelParticleSystemSceneNode::randomDirection(const core::vector3df& baseVector)
 {
-	const s32 m = Settings.MaxAngleDegrees;
+	const s64 m = Settings.MaxAngleDegrees;
 	if (m <= 0)
 		return baseVector;
 	core::vector3df turned = baseVector;
@@ -186,7 +187,7 @@ void CVindelParticleSystemSceneNode::emitOne(u32 now, const core::vector3df& bas
 	particle.StartVector = randomDirection(baseVector);
 	s64 life = Settings.MinLifeTime;
 	if (Settings.MaxLifeTime > Settings.MinLifeTime)
-		life += random() % (Settings.MaxLifeTime - Settings.MinLifeTime);
+		life += random() % (s64(Settings.MaxLifeTime) - Settings.MinLifeTime);
 	// A negative life time ends the particle at once, never in the far future.
 	life = core::clamp<s64>(life, 0, s64(0xFFFFFFFFu) - now);
 	particle.EndTime = u32(s64(now) + life);

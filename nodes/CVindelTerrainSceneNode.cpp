@@ -226,8 +226,8 @@ core::vector3df CVindelTerrainSceneNode::getGridPoint(s32 x, s32 z) const
 		return Origin;
 	x = clampIndex(x, Layout.CellsAcross);
 	z = clampIndex(z, Layout.CellsDown);
-	return core::vector3df(f32(x * Layout.CellSize) + Origin.X, cellAt(x, z).Height + Origin.Y,
-	                       f32(z * Layout.CellSize) + Origin.Z);
+	return core::vector3df(f32(x) * f32(Layout.CellSize) + Origin.X, cellAt(x, z).Height + Origin.Y,
+	                       f32(z) * f32(Layout.CellSize) + Origin.Z);
 }
 
 core::vector3df CVindelTerrainSceneNode::getGridNormal(s32 x, s32 z) const
@@ -314,13 +314,14 @@ void CVindelTerrainSceneNode::buildChunk(s32 chunkX, s32 chunkY, scene::SMesh* m
 	mesh->clear();
 	SChunkBuffers buffers;
 	buffers.Mesh = mesh;
-	const s32 side = Layout.CellsPerChunkSide;
-	const s32 endX = core::min_(Layout.CellsAcross, (chunkX + 1) * side);
-	const s32 endZ = core::min_(Layout.CellsDown, (chunkY + 1) * side);
-	for (s32 z = chunkY * side; z < endZ; ++z)
-		for (s32 x = chunkX * side; x < endX; ++x)
-			addCellQuad(x, z, buffers);
-	const s32 chunkIndex = chunkX + Layout.ChunksAcross * chunkY;
+	// In 64 bits: the sizes come from the document.
+	const s64 side = Layout.CellsPerChunkSide;
+	const s64 endX = core::min_(s64(Layout.CellsAcross), (chunkX + 1) * side);
+	const s64 endZ = core::min_(s64(Layout.CellsDown), (chunkY + 1) * side);
+	for (s64 z = chunkY * side; z < endZ; ++z)
+		for (s64 x = chunkX * side; x < endX; ++x)
+			addCellQuad(s32(x), s32(z), buffers);
+	const s64 chunkIndex = chunkX + s64(Layout.ChunksAcross) * chunkY;
 	for (u32 i = 0; i < Grass.size(); ++i)
 		if (findChunkIndex(Grass[i].X, Grass[i].Z) == chunkIndex)
 			addGrass(Grass[i], buffers);
@@ -365,7 +366,8 @@ s32 CVindelTerrainSceneNode::findChunkIndex(f32 x, f32 z) const
 		return -1;
 	const s32 chunkX = s32(cellX) / Layout.CellsPerChunkSide;
 	const s32 chunkZ = s32(cellZ) / Layout.CellsPerChunkSide;
-	return chunkX + Layout.ChunksAcross * chunkZ;
+	const s64 index = chunkX + s64(Layout.ChunksAcross) * chunkZ;
+	return index <= 0x7FFFFFFF ? s32(index) : -1;
 }
 
 f32 CVindelTerrainSceneNode::getSurfaceHeight(f32 x, f32 z) const
