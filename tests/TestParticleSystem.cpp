@@ -354,6 +354,23 @@ TEST_F(ParticleSystemPictures, NothingBeforeTheStartThenFallingAndGrowing)
 	EXPECT_GT(later.getWidth(), early.getWidth() + 4);
 }
 
+TEST_F(ParticleSystemPictures, ShowsNoMoreThanItsLimit)
+{
+	SSettings& s = Node->getSettings();
+	s.MaxParticles = 1;
+	s.MinParticlesPerSecond = s.MaxParticlesPerSecond = 1000;
+	s.EmittArea = core::vector3df(60.f, 40.f, 0.f);
+	drawAt(1000);
+	const core::recti one = drawAt(1200);
+	// A single 6 x 6 quad about 100 units away: a few pixels a side, never the spread of the box.
+	ASSERT_LE(one.UpperLeftCorner.X, one.LowerRightCorner.X);
+	EXPECT_LE(one.getWidth(), 8);
+	EXPECT_LE(one.getHeight(), 8);
+	Node->getSettings().MaxParticles = 50;
+	const core::recti many = drawAt(1400);
+	EXPECT_GT(many.getWidth(), 20);
+}
+
 TEST_F(ParticleSystemPictures, FadesToTheTargetColour)
 {
 	SSettings& s = Node->getSettings();

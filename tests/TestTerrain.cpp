@@ -350,6 +350,20 @@ TEST_F(Terrain, ChunksAreTerrainPiecesOfTheWorldSelector)
 	ASSERT_TRUE(Smgr->getSceneCollisionManager()->getCollisionPoint(ray, world, hit, triangle, hitNode));
 	EXPECT_NEAR(hit.Y, 1.f + 1.5f, 0.01f);
 	EXPECT_EQ(hitNode->getParent(), terrain);
+
+	// A body with the engine's collision response falls onto the ramp and rests on it (it may
+	// slide down the slope on its way).
+	scene::ISceneNode* body = Smgr->addEmptySceneNode(nullptr, 77);
+	body->setPosition(core::vector3df(10.f, 40.f, 12.f));
+	scene::ISceneNodeAnimator* response = Smgr->createCollisionResponseAnimator(
+	    world, body, core::vector3df(1.f, 1.f, 1.f), core::vector3df(0.f, -10.f, 0.f), core::vector3df());
+	body->addAnimator(response);
+	response->drop();
+	for (u32 t = 1000; t <= 6000; t += 16)
+		body->OnAnimate(t);
+	const core::vector3df rest = body->getPosition();
+	const f32 ground = 1.f + (rest.X + 5.f) / 10.f;
+	EXPECT_NEAR(rest.Y - ground, 1.f, 0.1f) << "at x " << rest.X;
 	world->drop();
 	scene->drop();
 }
