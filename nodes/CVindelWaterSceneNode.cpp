@@ -62,7 +62,13 @@ CVindelWaterSceneNode::~CVindelWaterSceneNode()
 	if (ShaderCallback)
 		ShaderCallback->drop();
 	if (ReflectionTexture)
+	{
+		// The driver keeps every render target it made until told otherwise; reloaded scenes
+		// would pile them up.
+		ReflectionDriver->removeTexture(ReflectionTexture);
 		ReflectionTexture->drop();
+		ReflectionDriver->drop();
+	}
 }
 
 scene::ESCENE_NODE_TYPE CVindelWaterSceneNode::getType() const
@@ -208,6 +214,8 @@ void CVindelWaterSceneNode::prepare()
 	if (!ReflectionTexture)
 		return;
 	ReflectionTexture->grab();
+	ReflectionDriver = driver;
+	ReflectionDriver->grab();
 	video::IGPUProgrammingServices* services = driver->getGPUProgrammingServices();
 	if (!services || !driver->queryFeature(video::EVDF_ARB_GLSL))
 		return;

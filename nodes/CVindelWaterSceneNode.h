@@ -17,7 +17,8 @@ class ICameraSceneNode;
 namespace video
 {
 class ITexture;
-}
+class IVideoDriver;
+} // namespace video
 } // namespace irr
 
 //! The document's water ("vwtr"): a mesh node whose surface shows the scene mirrored at its plane,
@@ -114,6 +115,8 @@ private:
 	SSettings Settings;
 	irr::s32 ShaderMaterial;
 	irr::video::ITexture* ReflectionTexture;
+	//! The driver that made the reflection texture, grabbed while the texture lives.
+	irr::video::IVideoDriver* ReflectionDriver;
 	WaterShaderCallBack* ShaderCallback;
 	bool HighLevelShader;
 	bool Prepared;

@@ -271,6 +271,11 @@ TEST_P(WaterPicturesOpenGL, MirrorsABrightObjectAndRefreshesAtTheInterval)
 	drawAt(1136);
 	EXPECT_LT(reflectedAt(core::vector3df(0.f, 20.f, 20.f)), 40u);
 	EXPECT_GT(reflectedAt(core::vector3df(40.f, 20.f, 20.f)), 200u);
+
+	// The render target goes with its water.
+	const u32 textures = Driver->getTextureCount();
+	Water->remove();
+	EXPECT_EQ(Driver->getTextureCount(), textures - 1);
 }
 
 TEST_P(WaterPicturesOpenGL, TintsTheScreenOnlyUnderTheSurface)
