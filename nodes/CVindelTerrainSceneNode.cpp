@@ -250,6 +250,36 @@ core::vector3df CVindelTerrainSceneNode::getGridNormal(s32 x, s32 z) const
 	return sum / length;
 }
 
+void CVindelTerrainSceneNode::computeGridNormals()
+{
+	// Every grid point's normal once, as getGridNormal gives it; four quads share each.
+	const s32 w = Layout.CellsAcross, h = Layout.CellsDown;
+	const f32 size = f32(Layout.CellSize);
+	GridNormals.set_used(Cells.size());
+	for (s32 z = 0; z < h; ++z)
+		for (s32 x = 0; x < w; ++x)
+		{
+			const f32 centre = Cells[u32(x + w * z)].Height;
+			const s32 left = core::max_(x - 1, 0), right = core::min_(x + 1, w - 1);
+			const s32 back = core::max_(z - 1, 0), forward = core::min_(z + 1, h - 1);
+			const core::vector3df around[4] = {
+			    core::vector3df(f32(right - x) * size, Cells[u32(right + w * z)].Height - centre, 0.f),
+			    core::vector3df(0.f, Cells[u32(x + w * forward)].Height - centre, f32(forward - z) * size),
+			    core::vector3df(f32(left - x) * size, Cells[u32(left + w * z)].Height - centre, 0.f),
+			    core::vector3df(0.f, Cells[u32(x + w * back)].Height - centre, f32(back - z) * size)};
+			core::vector3df sum(0.f, 0.f, 0.f);
+			for (u32 i = 0; i < 4; ++i)
+			{
+				const core::vector3df face = around[(i + 1) % 4].crossProduct(around[i]);
+				const f32 length = std::sqrt(face.getLengthSQ());
+				if (length > 0.f)
+					sum += face / length;
+			}
+			const f32 length = std::sqrt(sum.getLengthSQ());
+			GridNormals[u32(x + w * z)] = length > 0.f ? sum / length : core::vector3df(0.f, 1.f, 0.f);
+		}
+}
+
 void CVindelTerrainSceneNode::setTextureScale(f32 scale)
 {
 	if (core::equals(scale, TextureScale, SCALE_TOLERANCE))
@@ -289,11 +319,7 @@ void CVindelTerrainSceneNode::rebuildChunkMeshes()
 {
 	if (!hasCompleteGrid() || Layout.CellsPerChunkSide <= 0 || Layout.ChunksAcross <= 0)
 		return;
-	// Every grid point's normal once; four quads share each.
-	GridNormals.set_used(Cells.size());
-	for (s32 z = 0; z < Layout.CellsDown; ++z)
-		for (s32 x = 0; x < Layout.CellsAcross; ++x)
-			GridNormals[u32(x + Layout.CellsAcross * z)] = getGridNormal(x, z);
+	computeGridNormals();
 	for (u32 i = 0; i < ChunkNodes.size(); ++i)
 	{
 		CVindelMeshSceneNode* chunk = ChunkNodes[i];
@@ -347,11 +373,13 @@ void CVindelTerrainSceneNode::addCellQuad(s32 x, s32 z, SChunkBuffers& buffers)
 	video::S3DVertex corners[4];
 	for (s32 corner = 0; corner < 4; ++corner)
 	{
-		const s32 gx = x + (corner & 1), gz = z + (corner >> 1);
+		const s32 gx = clampIndex(x + (corner & 1), Layout.CellsAcross);
+		const s32 gz = clampIndex(z + (corner >> 1), Layout.CellsDown);
 		const core::vector3df position = getGridPoint(gx, gz);
-		corners[corner] = video::S3DVertex(
-		    position, getGridNormal(gx, gz), video::SColor(cell.CornerBlend[corner], 255, 255, 255),
-		    core::vector2df(position.X * TextureScale, position.Z * TextureScale));
+		corners[corner] =
+		    video::S3DVertex(position, GridNormals[u32(gx + Layout.CellsAcross * gz)],
+		                     video::SColor(cell.CornerBlend[corner], 255, 255, 255),
+		                     core::vector2df(position.X * TextureScale, position.Z * TextureScale));
 	}
 	addQuad(buffer, corners);
 }

@@ -144,6 +144,7 @@ private:
 	void readChunkIds(CVindelDeserializer* reader);
 	const SVindelTerrainCell& cellAt(irr::s32 x, irr::s32 z) const;
 	irr::core::vector3df getGridNormal(irr::s32 x, irr::s32 z) const;
+	void computeGridNormals();
 	struct SChunkBuffers;
 	void buildChunk(irr::s32 chunkX, irr::s32 chunkY, irr::scene::SMesh* mesh);
 	void addCellQuad(irr::s32 x, irr::s32 z, SChunkBuffers& buffers);
