@@ -13,6 +13,7 @@ void registerVindelPhysicsBehaviourTypes();
 void registerVindelGameBehaviourTypes();
 void registerVindel2DNodeTypes();
 void registerVindelSoundNodeTypes();
+void registerVindelEffectNodeTypes();
 
 namespace
 {
@@ -34,5 +35,6 @@ void registerVindelSystemTypes()
 	registerVindelGameBehaviourTypes();
 	registerVindel2DNodeTypes();
 	registerVindelSoundNodeTypes();
+	registerVindelEffectNodeTypes();
 	registerOrvActionTypes();
 }

@@ -10,6 +10,7 @@
 #include "document/CVindelDocument.h"
 #include "document/CVindelScene.h"
 #include "engine/CVindelGuardedImageLoader.h"
+#include "engine/VindelMaterialTypes.h"
 #include "engine/CVindelSceneContext.h"
 #include "engine/VindelBehaviourTypes.h"
 #include "engine/VindelNodeOperations.h"
@@ -100,6 +101,8 @@ CPlayer::CPlayer(const SPlayerStartOptions& options, const SPlayerPlatform& plat
 	}
 	// Documents carry images from anywhere: the engine's trusting decoders sit behind a guard.
 	CVindelGuardedImageLoader::install(Device->getVideoDriver(), Device->getLogger());
+	// Before anything else adds a renderer, so that the numbers documents store name these.
+	registerVindelMaterialTypes(Device->getVideoDriver());
 	installVideoStreamFactory();
 	WindowSize = Device->getVideoDriver()->getScreenSize();
 	placeWindow(Device->getVideoDriver()->getDriverType() != video::EDT_NULL && params.Fullscreen);

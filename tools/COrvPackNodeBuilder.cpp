@@ -8,6 +8,7 @@
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 #include <SMesh.h>
+#include <SMeshBuffer.h>
 
 #include <cctype>
 #include <set>
@@ -16,6 +17,7 @@
 #include "engine/VindelNodeTypes.h"
 #include "nodes/CVindelMeshSceneNode.h"
 #include "nodes/CVindelPathSceneNode.h"
+#include "nodes/CVindelTerrainSceneNode.h"
 #include "tools/COrvPackBehaviourBuilder.h"
 #include "tools/COrvPackAttributes.h"
 #include "tools/COrvPackEmbeddedFiles.h"
@@ -23,6 +25,7 @@
 #include "tools/COrvPackMeshImporter.h"
 #include "tools/COrvPackReporter.h"
 #include "tools/COrvPackSkyBoxMesh.h"
+#include "tools/COrvPackTerrainBuilder.h"
 
 using namespace irr;
 
@@ -197,6 +200,10 @@ bool COrvPackNodeBuilder::checkStructureKeys(const OrvPackJson& description, sce
 		known.push_back("faces");
 	if (u32(node->getType()) == EVNT_PATH)
 		known.push_back("points");
+	if (u32(node->getType()) == EVNT_TERRAIN)
+		known.push_back("terrain");
+	if (u32(node->getType()) == EVNT_WATER)
+		known.push_back("plane");
 	if (dynamic_cast<scene::IDummyTransformationSceneNode*>(node))
 		known.push_back("transformation");
 	for (const auto& item : description.items())
@@ -239,9 +246,17 @@ bool COrvPackNodeBuilder::fillNode(scene::ISceneNode* node, const OrvPackJson& d
 	if (description.contains("behaviours"))
 		PendingBehaviours.push_back(
 		    {node, &description["behaviours"], COrvPackReporter::member(path, "behaviours")});
+	if (!applyTerrain(node, description, path))
+		return false;
+	if (description.contains("plane") &&
+	    !applyWaterPlane(node, description["plane"], COrvPackReporter::member(path, "plane")))
+		return false;
 	if (description.contains("materials") &&
 	    !applyMaterials(node, description["materials"], COrvPackReporter::member(path, "materials")))
 		return false;
+	// The chunks take the terrain's materials as they now are.
+	if (CVindelTerrainSceneNode* terrain = dynamic_cast<CVindelTerrainSceneNode*>(node))
+		terrain->rebuildChunkMeshes();
 	if (!description.contains("children"))
 		return true;
 	return buildNodes(description["children"], node, COrvPackReporter::member(path, "children"), depth + 1);
@@ -418,6 +433,58 @@ bool COrvPackNodeBuilder::applyTransformation(scene::ISceneNode* node, const Orv
 		matrix.setM(values);
 	}
 	dummy->getRelativeTransformationMatrix() = matrix;
+	return true;
+}
+
+bool COrvPackNodeBuilder::applyTerrain(scene::ISceneNode* node, const OrvPackJson& description,
+                                       const std::string& path)
+{
+	CVindelTerrainSceneNode* terrain = dynamic_cast<CVindelTerrainSceneNode*>(node);
+	if (!terrain)
+		return true;
+	if (!description.contains("terrain"))
+		return Reader.getReporter().fail(path,
+		                                 "a terrain needs \"terrain\", the height map and textures it is "
+		                                 "built from");
+	return COrvPackTerrainBuilder(Reader, Files, Device)
+	    .build(terrain, description["terrain"], COrvPackReporter::member(path, "terrain"), SceneIds);
+}
+
+bool COrvPackNodeBuilder::applyWaterPlane(scene::ISceneNode* node, const OrvPackJson& plane,
+                                          const std::string& path)
+{
+	core::vector2df size(100.f, 100.f);
+	std::string normalMap;
+	if (!Reader.expectObject(plane, path) || !Reader.checkKeys(plane, path, {"size", "normalMap"}) ||
+	    (plane.contains("size") &&
+	     !Reader.readVector2(plane["size"], COrvPackReporter::member(path, "size"), size)))
+		return false;
+	if (!plane.contains("normalMap") ||
+	    !Reader.readName(plane["normalMap"], COrvPackReporter::member(path, "normalMap"), normalMap))
+		return Reader.getReporter().fail(path, "needs \"normalMap\", an embedded texture");
+	video::ITexture* texture = Files.findTexture(normalMap);
+	if (!texture)
+		return Reader.getReporter().fail(COrvPackReporter::member(path, "normalMap"),
+		                                 "no texture named \"" + normalMap + "\" is embedded");
+	// One quad facing up, centred on the node, its texture once across it.
+	scene::SMeshBuffer* buffer = new scene::SMeshBuffer();
+	const f32 xs[4] = {-0.5f, 0.5f, -0.5f, 0.5f}, zs[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+	for (u32 i = 0; i < 4; ++i)
+		buffer->Vertices.push_back(video::S3DVertex(core::vector3df(xs[i] * size.X, 0.f, zs[i] * size.Y),
+		                                            core::vector3df(0.f, 1.f, 0.f), video::SColor(0xFFFFFFFF),
+		                                            core::vector2df(xs[i] + 0.5f, 0.5f - zs[i])));
+	for (u16 index : {0, 2, 1, 1, 2, 3})
+		buffer->Indices.push_back(index);
+	buffer->Material.setTexture(0, texture);
+	buffer->Material.Lighting = false;
+	buffer->recalculateBoundingBox();
+	scene::SMesh* mesh = new scene::SMesh();
+	mesh->addMeshBuffer(buffer);
+	buffer->drop();
+	mesh->recalculateBoundingBox();
+	CVindelMeshSceneNode* water = static_cast<CVindelMeshSceneNode*>(node);
+	water->setOwnedMesh(mesh);
+	mesh->drop();
 	return true;
 }
 

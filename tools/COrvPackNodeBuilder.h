@@ -86,6 +86,8 @@ private:
 	//! Gives a mesh node a copy of its mesh of its own, as a node read from a document has.
 	void ownMesh(irr::scene::ISceneNode* node);
 	bool checkId(irr::scene::ISceneNode* node, const std::string& path);
+	bool applyWaterPlane(irr::scene::ISceneNode* node, const OrvPackJson& plane, const std::string& path);
+	bool applyTerrain(irr::scene::ISceneNode* node, const OrvPackJson& description, const std::string& path);
 	bool applyPathPoints(irr::scene::ISceneNode* node, const OrvPackJson& points, const std::string& path);
 	bool buildPendingBehaviours();
 

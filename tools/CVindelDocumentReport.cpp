@@ -19,6 +19,9 @@
 #include "document/CVindelBehaviourFactory.h"
 #include "document/CVindelMetaDataEntryRoomMesh.h"
 #include "document/CVindelNodeFactory.h"
+#include "document/CVindelNodeFactory.h"
+#include "nodes/CVindelTerrainSceneNode.h"
+#include "nodes/CVindelWaterSceneNode.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelEmbeddedFiles.h"
 #include "format/EVindelChunkTag.h"
@@ -793,6 +796,8 @@ void CVindelDocumentReport::readNodeData(long chunkEnd)
 		readPathNodeData();
 		Reader->seek(start);
 	}
+	if (readEffectNodeData(node.Type, chunkEnd))
+		return;
 	if (node.Type == EVNT_3D_SOUND)
 	{
 		const long start = Reader->getPosition();
@@ -931,6 +936,90 @@ void CVindelDocumentReport::readMobileInputNodeData()
 	else
 		line("CursorImage %s, Input Mode %d Cursor Key Emulation", quote(cursor).c_str(), mode);
 	--Indent;
+}
+
+void CVindelDocumentReport::printNodeSettings(scene::ISceneNode* node, const c8* what)
+{
+	// The class tells its settings by the names of its own attributes, past the engine node's.
+	io::IAttributes* base = Device->getFileSystem()->createEmptyAttributes();
+	node->ISceneNode::serializeAttributes(base);
+	io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes();
+	node->serializeAttributes(attributes);
+	core::stringc text;
+	for (u32 i = 0; i < attributes->getAttributeCount(); ++i)
+	{
+		const c8* name = attributes->getAttributeName(s32(i));
+		if (base->existsAttribute(name))
+			continue;
+		text += text.size() ? ", " : "";
+		text += name;
+		text += " ";
+		text += attributes->getAttributeAsString(s32(i));
+	}
+	attributes->drop();
+	base->drop();
+	line("%s: %s", what, text.c_str());
+}
+
+bool CVindelDocumentReport::readEffectNodeData(u32 type, long chunkEnd)
+{
+	if (type != EVNT_PARTICLE_SYSTEM && type != EVNT_TERRAIN && type != EVNT_WATER)
+		return false;
+	scene::ISceneManager* manager = Device->getSceneManager()->createNewSceneManager();
+	scene::ISceneNode* node = CVindelNodeFactory::createNode(type, nullptr, manager, -1, core::vector3df());
+	IVindelSerializationSupport* record = getSerializationSupport(node);
+	if (!record)
+	{
+		if (node)
+			node->drop();
+		manager->drop();
+		return false;
+	}
+	if (type == EVNT_WATER)
+	{
+		// The water's own fields; the mesh node data after them is walked like any mesh node's, so
+		// that its chunks are checked and no texture is looked up.
+		CVindelWaterSceneNode::SSettings& settings = static_cast<CVindelWaterSceneNode*>(node)->getSettings();
+		Reader->readS32();
+		settings.Details = Reader->readS32();
+		settings.WaterFlowDirection.X = Reader->readF32();
+		settings.WaterFlowDirection.Y = Reader->readF32();
+		settings.WaveLength = Reader->readF32();
+		settings.WaveHeight = Reader->readF32();
+		settings.WaterColor = Reader->readColor();
+		settings.ColorWhenUnderwater = Reader->readBool();
+		settings.UnderWaterColor = Reader->readColor();
+		printNodeSettings(node, "water node data");
+		Reader->readBox();
+		const bool readOnly = Reader->readBool();
+		Reader->readBool();
+		const bool collision = Reader->readBool();
+		const bool occludes = Reader->readBool();
+		line("mesh node data: ReadOnlyMaterials %s, Collision %s, OccludesLight %s", yesNo(readOnly),
+		     yesNo(collision), yesNo(occludes));
+		walkChildren(CTX_MESH_NODE_DATA, chunkEnd);
+	}
+	else
+	{
+		const bool confined = Reader->beginChunkRecord();
+		record->readRecord(Reader);
+		Reader->endChunkRecord(confined);
+		if (type == EVNT_TERRAIN)
+		{
+			const CVindelTerrainSceneNode* terrain = static_cast<CVindelTerrainSceneNode*>(node);
+			const CVindelTerrainSceneNode::SLayout& layout = terrain->getLayout();
+			line("terrain node data: %d x %d cells of %d in %d x %d chunks, %u cells stored, %u textures, %u "
+			     "grass, %u chunk ids%s",
+			     layout.CellsAcross, layout.CellsDown, layout.CellSize, layout.ChunksAcross,
+			     layout.ChunksDown, terrain->getCells().size(), terrain->getTextureCount(),
+			     const_cast<CVindelTerrainSceneNode*>(terrain)->getGrass().size(), terrain->getChunkIdCount(),
+			     terrain->hasCompleteGrid() ? "" : ": the cells do not fill the grid");
+		}
+		printNodeSettings(node, type == EVNT_TERRAIN ? "terrain settings" : "particle system data");
+	}
+	node->drop();
+	manager->drop();
+	return true;
 }
 
 void CVindelDocumentReport::readPathNodeData()

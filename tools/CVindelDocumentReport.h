@@ -23,6 +23,7 @@ namespace scene
 {
 class ISceneManager;
 class ISceneNodeAnimator;
+class ISceneNode;
 }
 } // namespace irr
 class CVindelDeserializer;
@@ -167,6 +168,9 @@ private:
 	//! The settings of the action whose record runs from offset to end, read by its own class.
 	void printActionSettings(irr::s32 type, long offset, long end);
 	void readSoundNodeData();
+	//! Particle systems, terrains and water; false for other types.
+	bool readEffectNodeData(irr::u32 type, long chunkEnd);
+	void printNodeSettings(irr::scene::ISceneNode* node, const irr::c8* what);
 	void readEmbeddedFile(long chunkEnd);
 	void readSkinnedMesh(irr::u32 length);
 	void readJoint();

@@ -288,6 +288,35 @@ def character():
         out.write(b3d_chunk(b"BB3D", struct.pack("<i", 1) + root))
 
 
+def rock(x, y):
+    n = noise(x, y, 5) * 0.5 + noise(x // 8, y // 8, 6) * 0.5
+    return lerp((96, 90, 84, 255), (150, 142, 130, 255), n)
+
+
+def hill_height(x, y):
+    """0..1: a round hill in the middle of a 33 x 33 map, sinking below the courtyard at its rim."""
+    d = math.hypot(x - 16, y - 12) / 16.0
+    return max(0.0, 1.0 - d * d) * (0.8 + 0.2 * noise(x, y, 7))
+
+
+def terrain_heights(x, y):
+    h = hill_height(x, y) * 255
+    return (h, h, h, 255)
+
+
+def terrain_kinds(x, y):
+    """Rock on the upper slopes, grass below."""
+    k = 255 if hill_height(x, y) > 0.55 else 0
+    return (k, k, k, 255)
+
+
+def ripples(x, y):
+    """A normal map of soft waves that tiles."""
+    u = math.sin(x / 64.0 * 2 * math.pi * 3) * 0.5 + math.sin((x + y) / 64.0 * 2 * math.pi * 2) * 0.5
+    v = math.cos(y / 64.0 * 2 * math.pi * 3) * 0.5 + math.cos((x - y) / 64.0 * 2 * math.pi * 2) * 0.5
+    return (128 + u * 60, 128 + v * 60, 255, 255)
+
+
 # --- WAV -----------------------------------------------------------------------------------------
 
 def write_hum(name, seconds=1.0, rate=22050):
@@ -309,6 +338,10 @@ def write_hum(name, seconds=1.0, rate=22050):
 
 def main():
     os.makedirs(ASSETS, exist_ok=True)
+    write_png("rock.png", 64, 64, rock)
+    write_png("terrain_heights.png", 33, 33, terrain_heights)
+    write_png("terrain_kinds.png", 33, 33, terrain_kinds)
+    write_png("ripples.png", 64, 64, ripples)
     write_png("grass.png", 64, 64, grass)
     write_png("crate.png", 64, 64, crate)
     write_png("glow.png", 64, 64, glow)
