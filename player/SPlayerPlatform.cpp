@@ -4,7 +4,9 @@
 #include <irrlicht.h>
 #include <SDL.h>
 
+#include "platform/IOrvHeadset.h"
 #include "platform/IOrvSoundEngine.h"
+#include "player/COculusRiftSupport.h"
 #include "scripting/ScriptEngineFactories.h"
 
 using namespace irr;
@@ -21,6 +23,14 @@ void showMessageBox(const c8* text, const c8* title)
 	if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title ? title : "", text ? text : "", nullptr) == 0)
 		return;
 	fprintf(stderr, "%s\n", text ? text : "");
+}
+
+IOrvHeadsetSupport* createHeadsetOnLayer()
+{
+	IOrvHeadsetLayer* layer = createOrvHeadsetLayer();
+	COculusRiftSupport* support = new COculusRiftSupport(layer);
+	layer->drop();
+	return support;
 }
 
 core::dimension2du queryDesktopThroughNullDevice()
@@ -40,7 +50,7 @@ SPlayerPlatform SPlayerPlatform::getDefault()
 	platform.createDevice = &createEngineDevice;
 	platform.showMessage = &showMessageBox;
 	platform.createSoundEngine = &createOrvSoundEngine;
-	platform.createHeadsetSupport = nullptr;
+	platform.createHeadsetSupport = &createHeadsetOnLayer;
 	platform.createScriptEngine = &createPlayerScriptEngine;
 	platform.queryDesktopResolution = &queryDesktopThroughNullDevice;
 	return platform;
