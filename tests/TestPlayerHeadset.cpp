@@ -1,10 +1,21 @@
-// How start-up, the loop and input treat the headset mode, through a headset layer made for tests.
+// How start-up, the loop and input treat the headset mode, through a headset support made for
+// tests; and the headset support itself: detection and its box, the eyes' geometry, setting up
+// rendering, and the pictures it draws for a simulated headset.
 #include <gtest/gtest.h>
 
 #include <irrlicht.h>
+#include <unistd.h>
 
+#include "document/CVindelNodeRecordWriter.h"
+#include "format/CVindelSerializer.h"
+#include "nodes/CVindelBillboardSceneNode.h"
+#include "nodes/CVindelCameraSceneNode.h"
+#include "platform/CSimulatedHeadset.h"
+#include "player/BackBufferCapture.h"
+#include "player/COculusRiftSupport.h"
 #include "player/CPlayer.h"
 #include "player/IOrvHeadsetSupport.h"
+#include "tests/DocumentTestSupport.h"
 #include "tests/PlayerTestSupport.h"
 
 using namespace irr;
@@ -107,8 +118,8 @@ TEST_F(PlayerHeadset, RenderingThatCannotBeSetUpFallsBackToNormalMode)
 	ASSERT_NE(player.getDevice(), nullptr);
 	EXPECT_FALSE(player.isOculusMode());
 	ASSERT_EQ(SRecordingPlatform::Messages.size(), 1u);
-	EXPECT_EQ(SRecordingPlatform::Messages[0],
-		"|The 3D hardware in this system doesn't seem to be capable of rendering for the Oculus Rift, sorry.");
+	EXPECT_EQ(SRecordingPlatform::Messages[0], "|The 3D hardware in this system doesn't seem to be capable "
+	                                           "of rendering for the Oculus Rift, sorry.");
 	EXPECT_EQ(Headset->PlayerHeight, 0.f);
 }
 
@@ -137,4 +148,375 @@ TEST_F(PlayerHeadset, WithoutAHeadsetLayerTheSwitchRunsInNormalMode)
 	ASSERT_NE(player.getDevice(), nullptr);
 	EXPECT_FALSE(player.isOculusMode());
 	EXPECT_EQ(SRecordingPlatform::DeviceRequests.size(), 1u);
+}
+
+// ---------------------------------------------------------------- the headset support
+
+namespace
+{
+const f32 EPSILON = 1e-5f;
+
+//! A simulated headset that reports another product name or eye picture size.
+class CAlteredHeadset : public CSimulatedHeadset
+{
+public:
+	CAlteredHeadset(const core::dimension2du& resolution, const c8* productName)
+	    : CSimulatedHeadset(resolution, {}), Altered(CSimulatedHeadset::getDescription())
+	{
+		Altered.ProductName = productName;
+	}
+	const SOrvHeadsetDescription& getDescription() const override { return Altered; }
+	core::dimension2du getFovTextureSize(u32 eye, const SOrvFovPort& fov, f32 density) override
+	{
+		return TextureSize.Width ? TextureSize : CSimulatedHeadset::getFovTextureSize(eye, fov, density);
+	}
+	SOrvHeadsetDescription Altered;
+	core::dimension2du TextureSize;
+};
+
+//! Hands out the headsets queued in it, one per detection attempt, then none.
+class CQueuedLayer : public IOrvHeadsetLayer
+{
+public:
+	~CQueuedLayer() override
+	{
+		for (IOrvHeadset* headset : Queue)
+			if (headset)
+				headset->drop();
+	}
+	//! Takes the reference.
+	void add(IOrvHeadset* headset) { Queue.push_back(headset); }
+	IOrvHeadset* createHeadset(s32 index) override
+	{
+		++Attempts;
+		if (Next >= Queue.size() || !Queue[Next])
+		{
+			++Next;
+			return nullptr;
+		}
+		Queue[Next]->grab();
+		return Queue[Next++];
+	}
+	std::vector<IOrvHeadset*> Queue;
+	size_t Next = 0;
+	int Attempts = 0;
+};
+
+std::vector<E_ORV_HEADSET_DETECTION_ANSWER> DialogAnswers;
+std::vector<std::string> DialogTexts;
+
+E_ORV_HEADSET_DETECTION_ANSWER answerFromScript(const c8* text)
+{
+	DialogTexts.push_back(text);
+	if (DialogAnswers.empty())
+		return EOHDA_CANCEL;
+	const E_ORV_HEADSET_DETECTION_ANSWER answer = DialogAnswers.front();
+	DialogAnswers.erase(DialogAnswers.begin());
+	return answer;
+}
+
+const std::string NOT_FOUND =
+    "Oculus Rift not detected.\n(Note: You need to install the Oculus Runtime 0.4.2 from "
+    "developer.oculus.com for this to work)\n\nPress 'Try Again' to run retry "
+    "detection.\nPress 'Continue' to run anyway.";
+const std::string NOT_ENABLED = "Oculus Rift detected, display not enabled.\n\nPress 'Try Again' to run "
+                                "retry detection.\nPress 'Continue' to run anyway.";
+
+IOrvHeadset* simulated(u32 width = 640, u32 height = 360)
+{
+	return new CSimulatedHeadset(core::dimension2du(width, height), {});
+}
+
+bool matricesNear(const core::matrix4& a, const core::matrix4& b)
+{
+	for (u32 i = 0; i < 16; ++i)
+		if (fabsf(a[i] - b[i]) > 1e-4f)
+			return false;
+	return true;
+}
+} // namespace
+
+TEST(HeadsetDetection, EachAnswerOfTheBoxDoesWhatItSays)
+{
+	enum EKind
+	{
+		NONE,
+		FOUND,
+		NO_NAME,
+		NO_SIZE
+	};
+	const struct
+	{
+		const char* Name;
+		std::vector<EKind> Headsets;
+		std::vector<E_ORV_HEADSET_DETECTION_ANSWER> Answers;
+		bool Detected;
+		bool Quit;
+		std::vector<std::string> Texts;
+	} cases[] = {
+	    {"found at once", {FOUND}, {}, true, false, {}},
+	    {"none, cancelled", {NONE}, {EOHDA_CANCEL}, false, true, {NOT_FOUND}},
+	    {"none, continued", {NONE}, {EOHDA_CONTINUE}, false, false, {NOT_FOUND}},
+	    {"found on retry",
+	     {NONE, NONE, FOUND},
+	     {EOHDA_TRY_AGAIN, EOHDA_TRY_AGAIN},
+	     true,
+	     false,
+	     {NOT_FOUND, NOT_FOUND}},
+	    {"no display name", {NO_NAME}, {EOHDA_CONTINUE}, false, false, {NOT_ENABLED}},
+	    {"display of no size", {NO_SIZE, FOUND}, {EOHDA_TRY_AGAIN}, true, false, {NOT_ENABLED}},
+	};
+	for (const auto& c : cases)
+	{
+		CQueuedLayer* layer = new CQueuedLayer();
+		for (EKind kind : c.Headsets)
+			layer->add(kind == NONE ? nullptr
+			           : kind == FOUND
+			               ? simulated()
+			               : new CAlteredHeadset(core::dimension2du(kind == NO_SIZE ? 0 : 640, 360),
+			                                     kind == NO_NAME ? "" : "Zero"));
+		DialogAnswers = c.Answers;
+		DialogTexts.clear();
+		COculusRiftSupport* support = new COculusRiftSupport(layer, &answerFromScript);
+		EXPECT_EQ(support->detect(), c.Detected) << c.Name;
+		EXPECT_EQ(support->isQuitRequested(), c.Quit) << c.Name;
+		EXPECT_EQ(DialogTexts, c.Texts) << c.Name;
+		// Every Try Again looks for the headset again.
+		EXPECT_EQ(layer->Attempts, int(c.Headsets.size())) << c.Name;
+
+		SIrrlichtCreationParameters params;
+		params.DriverType = video::EDT_BURNINGSVIDEO;
+		params.Stencilbuffer = params.Vsync = true;
+		params.AntiAlias = 4;
+		support->adjustDeviceParameters(params);
+		EXPECT_EQ(params.DriverType, c.Detected ? video::EDT_OPENGL : video::EDT_BURNINGSVIDEO) << c.Name;
+		if (c.Detected)
+		{
+			EXPECT_EQ(params.WindowSize, core::dimension2du(640, 360)) << c.Name;
+			EXPECT_FALSE(params.Stencilbuffer || params.Vsync || params.AntiAlias) << c.Name;
+		}
+		support->drop();
+		layer->drop();
+	}
+}
+
+TEST(HeadsetEyes, ProjectionsMatchHandComputedMatricesForTheirFieldsOfView)
+{
+	// Tangents up 2, down 1, left 1, right 3, depth from 1 to 101.
+	SOrvFovPort fov;
+	fov.UpTan = 2.f, fov.DownTan = 1.f, fov.LeftTan = 1.f, fov.RightTan = 3.f;
+	core::matrix4 expected(core::matrix4::EM4CONST_NOTHING);
+	const f32 values[16] = {0.5f, 0, 0, 0, 0, 2.f / 3.f, 0, 0, -0.5f, -1.f / 3.f, 1.01f, 1, 0, 0, -1.01f, 0};
+	expected.setM(values);
+	const core::matrix4 projection = COculusRiftSupport::buildEyeProjection(fov, 1.f, 101.f);
+	EXPECT_TRUE(matricesNear(projection, expected));
+	// The field's corners land on the corners of the device square; the planes on depth 0 and 1.
+	f32 corner[4] = {3.f * 50.f, 2.f * 50.f, 50.f, 1.f};
+	projection.multiplyWith1x4Matrix(corner);
+	EXPECT_NEAR(corner[0] / corner[3], 1.f, EPSILON);
+	EXPECT_NEAR(corner[1] / corner[3], 1.f, EPSILON);
+	f32 nearCorner[4] = {-1.f, -1.f, 1.f, 1.f};
+	projection.multiplyWith1x4Matrix(nearCorner);
+	EXPECT_NEAR(nearCorner[0] / nearCorner[3], -1.f, EPSILON);
+	EXPECT_NEAR(nearCorner[1] / nearCorner[3], -1.f, EPSILON);
+	EXPECT_NEAR(nearCorner[2] / nearCorner[3], 0.f, EPSILON);
+
+	// A symmetric field of 90 degrees is the engine's own perspective projection.
+	SOrvFovPort square;
+	core::matrix4 engine;
+	engine.buildProjectionMatrixPerspectiveFovLH(core::HALF_PI, 1.f, 0.5f, 300.f);
+	EXPECT_TRUE(matricesNear(COculusRiftSupport::buildEyeProjection(square, 0.5f, 300.f), engine));
+}
+
+TEST(HeadsetEyes, NeckModelPutsTheEyesAboveAndInFrontOfThePivotAndTurnsWithTheHead)
+{
+	const struct
+	{
+		f32 Yaw, Pitch, Scale;
+		core::vector3df Offset;
+	} cases[] = {
+	    {0.f, 0.f, 1.f, {0.f, 0.15f, 0.09f}},
+	    {0.f, 0.f, 2.f, {0.f, 0.30f, 0.18f}},
+	    {0.f, -90.f, 1.f, {0.f, -0.09f, 0.15f}}, // looking straight down
+	    {90.f, 0.f, 1.f, {-0.09f, 0.15f, 0.f}},  // turned to the left
+	};
+	for (const auto& c : cases)
+	{
+		const core::vector3df offset = COculusRiftSupport::getNeckModelOffset(
+		    CSimulatedHeadset::buildOrientation(c.Yaw, c.Pitch, 0.f), c.Scale);
+		EXPECT_TRUE(offset.equals(c.Offset, EPSILON)) << c.Yaw << " " << c.Pitch << " " << c.Scale << ": "
+		                                              << offset.X << " " << offset.Y << " " << offset.Z;
+	}
+}
+
+TEST(HeadsetEyes, EyeViewsSitAtTheEyeOffsetsOfTheHeadInTheCamerasFrame)
+{
+	SOrvPose straight;
+	const struct
+	{
+		const char* Name;
+		core::vector3df Position, Target;
+		f32 Yaw;
+		core::vector3df Offset;
+		f32 Scale;
+		//! Where the eye is and a point one unit ahead of it, worked out by hand.
+		core::vector3df Eye, Ahead;
+	} cases[] = {
+	    {"left eye, camera along z",
+	     {0, 0, 0},
+	     {0, 0, 10},
+	     0.f,
+	     {-0.032f, 0, 0},
+	     1.f,
+	     {-0.032f, 0.15f, 0.09f},
+	     {-0.032f, 0.15f, 1.09f}},
+	    {"right eye, scaled, camera moved",
+	     {5, 1, 0},
+	     {5, 1, 10},
+	     0.f,
+	     {0.064f, 0, 0},
+	     2.f,
+	     {5.064f, 1.3f, 0.18f},
+	     {5.064f, 1.3f, 1.18f}},
+	    // Looking along +x, the camera's right is -z: the left eye is towards +z.
+	    {"left eye, camera along x",
+	     {0, 0, 0},
+	     {10, 0, 0},
+	     0.f,
+	     {-0.032f, 0, 0},
+	     1.f,
+	     {0.09f, 0.15f, 0.032f},
+	     {1.09f, 0.15f, 0.032f}},
+	    // The head turned 90 degrees to the left looks along -x; its left eye sits towards -z.
+	    {"left eye, head turned",
+	     {0, 0, 0},
+	     {0, 0, 10},
+	     90.f,
+	     {-0.032f, 0, 0},
+	     1.f,
+	     {-0.09f, 0.15f, -0.032f},
+	     {-1.09f, 0.15f, -0.032f}},
+	};
+	for (const auto& c : cases)
+	{
+		SOrvPose pose;
+		pose.Orientation = CSimulatedHeadset::buildOrientation(c.Yaw, 0.f, 0.f);
+		const core::matrix4 view = COculusRiftSupport::buildEyeView(
+		    c.Position, c.Target, core::vector3df(0, 1, 0), pose, c.Offset, c.Scale);
+		core::vector3df eye = c.Eye, ahead = c.Ahead;
+		view.transformVect(eye);
+		view.transformVect(ahead);
+		EXPECT_TRUE(eye.equals(core::vector3df(0, 0, 0), 1e-4f))
+		    << c.Name << ": " << eye.X << " " << eye.Y << " " << eye.Z;
+		EXPECT_TRUE(ahead.equals(core::vector3df(0, 0, 1), 1e-4f))
+		    << c.Name << ": " << ahead.X << " " << ahead.Y << " " << ahead.Z;
+	}
+}
+
+TEST(HeadsetEyes, RenderScaleAndOffsetFindTheFieldsCornersInTheEyesPartOfTheTexture)
+{
+	SOrvFovPort fov;
+	fov.UpTan = 1.f, fov.DownTan = 1.f, fov.LeftTan = 0.5f, fov.RightTan = 1.5f;
+	core::vector2df scaleAndOffset[2];
+	// The right eye's half of a 200 by 100 texture; rows run bottom up.
+	COculusRiftSupport::getRenderScaleAndOffset(fov, core::dimension2du(200, 100),
+	                                            core::recti(100, 0, 200, 100), scaleAndOffset);
+	const auto uv = [&](f32 x, f32 y)
+	{ return core::vector2df(x, y) * scaleAndOffset[0] + scaleAndOffset[1]; };
+	EXPECT_TRUE(uv(-0.5f, -1.f).getDistanceFrom(core::vector2df(0.5f, 0.f)) < EPSILON);
+	EXPECT_TRUE(uv(1.5f, 1.f).getDistanceFrom(core::vector2df(1.f, 1.f)) < EPSILON);
+	// Straight ahead is a quarter of the way into the half: the field reaches 0.5 left, 1.5 right.
+	EXPECT_TRUE(uv(0.f, 0.f).getDistanceFrom(core::vector2df(0.625f, 0.5f)) < EPSILON);
+}
+
+namespace
+{
+//! Keeps the log lines at error level and above.
+class CErrorRecorder : public IEventReceiver
+{
+public:
+	bool OnEvent(const SEvent& event) override
+	{
+		if (event.EventType == EET_LOG_TEXT_EVENT && event.LogEvent.Level >= ELL_ERROR)
+			Lines.push_back(event.LogEvent.Text ? event.LogEvent.Text : "");
+		return event.EventType == EET_LOG_TEXT_EVENT;
+	}
+	std::vector<std::string> Lines;
+};
+
+IrrlichtDevice* createWindow(video::E_DRIVER_TYPE type, IEventReceiver* receiver)
+{
+	SIrrlichtCreationParameters params;
+	params.DriverType = type;
+	params.WindowSize = core::dimension2du(640, 360);
+	params.EventReceiver = receiver;
+	for (int attempt = 0; attempt < 5; ++attempt)
+	{
+		usleep(20000);
+		if (IrrlichtDevice* device = createDeviceEx(params))
+			return device;
+	}
+	return nullptr;
+}
+} // namespace
+
+TEST(HeadsetRendering, SetsUpOnOpenGLAndFailsWithOneLogLineWhereTheDriverCannot)
+{
+	if (!hasDisplay())
+		GTEST_SKIP() << "needs an X display";
+	const struct
+	{
+		const char* Name;
+		video::E_DRIVER_TYPE Driver;
+		core::dimension2du EyeTexture;
+		bool Works;
+		const char* Line;
+	} cases[] = {
+	    {"OpenGL", video::EDT_OPENGL, {}, true, nullptr},
+	    {"null driver", video::EDT_NULL, {}, false, "cannot render into textures"},
+	    {"software driver", video::EDT_BURNINGSVIDEO, {}, false, ""},
+	    {"render target too large",
+	     video::EDT_OPENGL,
+	     {60000, 60000},
+	     false,
+	     "render target of 120000x60000"},
+	};
+	for (const auto& c : cases)
+	{
+		CErrorRecorder errors;
+		IrrlichtDevice* device = createWindow(c.Driver, &errors);
+		ASSERT_NE(device, nullptr) << c.Name;
+		errors.Lines.clear();
+		CQueuedLayer* layer = new CQueuedLayer();
+		CAlteredHeadset* headset = new CAlteredHeadset(core::dimension2du(640, 360), "Altered");
+		headset->TextureSize = c.EyeTexture;
+		layer->add(headset);
+		COculusRiftSupport* support = new COculusRiftSupport(layer, &answerFromScript);
+		ASSERT_TRUE(support->detect());
+		EXPECT_EQ(support->initRendering(device), c.Works) << c.Name;
+		if (c.Works)
+		{
+			ASSERT_NE(support->getRenderTarget(), nullptr);
+			// 183.2 pixels per tangent at this width: 395 by 488 per eye.
+			EXPECT_EQ(support->getRenderTarget()->getSize(), core::dimension2du(790, 488));
+			EXPECT_EQ(support->getEyeViewport(1), core::recti(395, 0, 790, 488));
+			EXPECT_TRUE(errors.Lines.empty()) << c.Name << ": " << errors.Lines[0];
+		}
+		else
+		{
+			EXPECT_EQ(support->getRenderTarget(), nullptr) << c.Name;
+			// The engine adds lines of its own about the framebuffer; the support writes one.
+			std::vector<std::string> ours;
+			for (const std::string& line : errors.Lines)
+				if (line.find("headset") != std::string::npos)
+					ours.push_back(line);
+			ASSERT_EQ(ours.size(), 1u) << c.Name;
+			EXPECT_NE(ours[0].find(c.Line), std::string::npos) << c.Name << ": " << ours[0];
+			// Never set up, it draws nothing and does not crash.
+			support->render(device->getSceneManager());
+		}
+		support->drop();
+		layer->drop();
+		device->drop();
+	}
 }
