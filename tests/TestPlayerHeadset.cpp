@@ -520,3 +520,250 @@ TEST(HeadsetRendering, SetsUpOnOpenGLAndFailsWithOneLogLineWhereTheDriverCannot)
 		device->drop();
 	}
 }
+
+// ---------------------------------------------------------------- pictures of the headset mode
+
+namespace
+{
+const u32 HMD_WIDTH = 640;
+const u32 HMD_HEIGHT = 360;
+const video::SColor HMD_BACKGROUND(255, 0, 0, 96);
+
+std::vector<SOrvOrientationKey> PictureHead;
+
+IOrvHeadsetSupport* createPictureHeadset()
+{
+	CQueuedLayer* layer = new CQueuedLayer();
+	layer->add(new CSimulatedHeadset(core::dimension2du(HMD_WIDTH, HMD_HEIGHT), PictureHead));
+	COculusRiftSupport* support = new COculusRiftSupport(layer, &answerFromScript);
+	layer->drop();
+	return support;
+}
+
+//! One 3D scene: a white square facing a camera one unit in front of it and 0.15 below, where the
+//! neck model lifts the eyes to its height.
+std::vector<u8> writeSquareDocument(f32 size)
+{
+	IrrlichtDevice* device = createDevice(video::EDT_NULL);
+	scene::ISceneManager* smgr = device->getSceneManager();
+	scene::ISceneNode* root = smgr->getRootSceneNode();
+	CVindelBillboardSceneNode* square = new CVindelBillboardSceneNode(
+	    root, smgr, 10, core::vector3df(0.f, 0.f, 0.f), core::dimension2df(size, size));
+	square->setMaterialFlag(video::EMF_LIGHTING, false);
+	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(
+	    root, smgr, 11, core::vector3df(0.f, -0.15f, -1.f), core::vector3df(0.f, -0.15f, 0.f));
+	camera->setNearValue(0.05f);
+	camera->setActive(true);
+	square->drop();
+	camera->drop();
+	CVindelSerializer writer;
+	vindeltest::beginDocument(writer);
+	vindeltest::beginScene(writer, 0, "Main", HMD_BACKGROUND.color);
+	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
+	writer.endChunk();
+	vindeltest::writeStartScene(writer, 0);
+	writer.endChunk();
+	device->drop();
+	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+}
+
+bool isWhite(video::IImage* image, u32 x, u32 y)
+{
+	const video::SColor c = image->getPixel(x, y);
+	return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200;
+}
+
+bool isBlack(video::IImage* image, const core::position2di& at)
+{
+	const video::SColor c = image->getPixel(u32(at.X), u32(at.Y));
+	return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8;
+}
+
+//! The white pixels of one half of the picture as a rectangle (empty when there are none).
+core::recti whiteArea(video::IImage* image, u32 half)
+{
+	core::recti area(s32(HMD_WIDTH), s32(HMD_HEIGHT), -1, -1);
+	for (u32 y = 0; y < HMD_HEIGHT; ++y)
+		for (u32 x = half * HMD_WIDTH / 2; x < (half + 1) * HMD_WIDTH / 2; ++x)
+			if (isWhite(image, x, y))
+			{
+				area.UpperLeftCorner.X = core::min_(area.UpperLeftCorner.X, s32(x));
+				area.UpperLeftCorner.Y = core::min_(area.UpperLeftCorner.Y, s32(y));
+				area.LowerRightCorner.X = core::max_(area.LowerRightCorner.X, s32(x) + 1);
+				area.LowerRightCorner.Y = core::max_(area.LowerRightCorner.Y, s32(y) + 1);
+			}
+	return area;
+}
+
+//! The first white row of a column from the top; the height when there is none.
+s32 topEdge(video::IImage* image, s32 x)
+{
+	for (u32 y = 0; y < HMD_HEIGHT; ++y)
+		if (isWhite(image, u32(x), y))
+			return s32(y);
+	return s32(HMD_HEIGHT);
+}
+
+//! How far the square's top edge at its middle stands above the edge near its ends.
+s32 edgeBulge(video::IImage* image, const core::recti& area)
+{
+	const s32 inset = area.getWidth() / 8;
+	const s32 middle = topEdge(image, area.getCenter().X);
+	const s32 ends = core::min_(topEdge(image, area.UpperLeftCorner.X + inset),
+	                            topEdge(image, area.LowerRightCorner.X - 1 - inset));
+	return ends - middle;
+}
+
+class CPictureKeeper : public IPlayerFrameObserver
+{
+public:
+	~CPictureKeeper() override { release(); }
+	void release()
+	{
+		if (Picture)
+			Picture->drop();
+		Picture = nullptr;
+	}
+	void onFrameReady(video::IVideoDriver* driver) override
+	{
+		release();
+		Picture = createBackBufferImage(driver);
+	}
+	video::IImage* Picture = nullptr;
+};
+
+class HeadsetPictures : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!hasDisplay())
+			GTEST_SKIP() << "needs an X display";
+		SRecordingPlatform::reset();
+		SRecordingPlatform::DriverToCreate = video::EDT_OPENGL;
+	}
+	void publish(f32 squareSize)
+	{
+		const std::vector<u8> document = writeSquareDocument(squareSize);
+		SPlayerSettings settings;
+		settings.Magic = SPlayerSettings::MAGIC;
+		settings.ArchiveOffset = 64;
+		settings.ArchiveSize = u32(document.size());
+		ASSERT_TRUE(writeFileBytes(Directory.path("program"),
+		                           makeProgramBytes(std::vector<u8>(64, 0), document, settings)));
+	}
+	void TearDown() override
+	{
+		PictureHead.clear();
+		SRecordingPlatform::reset();
+	}
+	CPlayer* startPlayer(f32 squareSize)
+	{
+		publish(squareSize);
+		SPlayerPlatform platform = SRecordingPlatform::get();
+		platform.createHeadsetSupport = &createPictureHeadset;
+		SPlayerStartOptions options;
+		options.OculusRift = true;
+		usleep(20000);
+		CPlayer* player = new CPlayer(options, platform, Directory.path("program").c_str());
+		if (player->getDevice())
+		{
+			player->getDevice()->getTimer()->stop();
+			player->setFrameObserver(&Keeper);
+		}
+		return player;
+	}
+	//! The picture of a frame drawn at that virtual time.
+	video::IImage* drawAt(CPlayer& player, u32 timeMs)
+	{
+		player.getDevice()->getTimer()->setTime(timeMs);
+		player.drawFrame();
+		return Keeper.Picture;
+	}
+	static void pressF11(CPlayer& player)
+	{
+		for (bool down : {true, false})
+		{
+			SEvent event = {};
+			event.EventType = EET_KEY_INPUT_EVENT;
+			event.KeyInput.Key = KEY_F11;
+			event.KeyInput.PressedDown = down;
+			player.getDevice()->postEventFromUser(event);
+		}
+	}
+	CTemporaryDirectory Directory;
+	CPictureKeeper Keeper;
+};
+} // namespace
+
+TEST_F(HeadsetPictures, EyeViewsSideBySideBendThroughTheLensAndF11ShowsThemPlain)
+{
+	// 1.4 units wide at 0.91 from the eyes: 0.77 tangents to either side, far into the lens.
+	CPlayer* player = startPlayer(1.4f);
+	ASSERT_NE(player->getDevice(), nullptr);
+	ASSERT_TRUE(player->isOculusMode());
+	EXPECT_EQ(player->getDevice()->getVideoDriver()->getScreenSize(),
+	          core::dimension2du(HMD_WIDTH, HMD_HEIGHT));
+
+	video::IImage* distorted = drawAt(*player, 0);
+	ASSERT_NE(distorted, nullptr);
+	const core::recti left = whiteArea(distorted, 0);
+	const core::recti right = whiteArea(distorted, 1);
+	ASSERT_TRUE(left.isValid() && right.isValid());
+	// Each eye's square sits near its lens centre; between the eyes and at the corners the
+	// vignette leaves black.
+	EXPECT_NEAR(left.getCenter().X, 160, 12);
+	EXPECT_NEAR(right.getCenter().X, 480, 12);
+	EXPECT_NEAR(left.getCenter().Y, 180, 6);
+	for (const core::position2di& dark :
+	     {core::position2di(320, 180), core::position2di(2, 2), core::position2di(637, 357)})
+		EXPECT_TRUE(isBlack(distorted, dark)) << dark.X << ", " << dark.Y;
+	EXPECT_EQ(distorted->getPixel(160, 40).color & 0xFFFFFF, HMD_BACKGROUND.color & 0xFFFFFF);
+	// The lens bends the straight top edge: its middle stands above its ends.
+	EXPECT_GE(edgeBulge(distorted, left), 2);
+	EXPECT_GE(edgeBulge(distorted, right), 2);
+
+	pressF11(*player);
+	video::IImage* plain = drawAt(*player, 16);
+	const core::recti plainLeft = whiteArea(plain, 0);
+	const core::recti plainRight = whiteArea(plain, 1);
+	ASSERT_TRUE(plainLeft.isValid() && plainRight.isValid());
+	EXPECT_LE(abs(edgeBulge(plain, plainLeft)), 1);
+	EXPECT_LE(abs(edgeBulge(plain, plainRight)), 1);
+	EXPECT_EQ(plain->getPixel(320, 40).color & 0xFFFFFF, HMD_BACKGROUND.color & 0xFFFFFF);
+	// Worked out by hand: each eye's picture is 395 texture pixels wide for 2.151 tangents, shown
+	// 320 screen pixels wide, 148.8 pixels per tangent. The eyes' projection centres lie 0.0157 of
+	// a half-width towards the nose from each half's middle, at 157.5 and 482.5; the eyes, 0.032
+	// to either side and 0.91 from the square, see it 0.0352 tangents (5.2 pixels) towards the
+	// other eye.
+	EXPECT_NEAR(plainLeft.getCenter().X, 157.5 + 5.2, 1.5);
+	EXPECT_NEAR(plainRight.getCenter().X, 482.5 - 5.2, 1.5);
+
+	pressF11(*player);
+	EXPECT_TRUE(isBlack(drawAt(*player, 32), core::position2di(320, 180)));
+	delete player;
+}
+
+TEST_F(HeadsetPictures, AScriptedYawTurnsBothViews)
+{
+	SOrvOrientationKey still, turned;
+	still.Seconds = 1.0;
+	turned.Seconds = 2.0;
+	turned.Yaw = 20.f;
+	PictureHead = {still, turned};
+	CPlayer* player = startPlayer(0.5f);
+	ASSERT_TRUE(player->isOculusMode());
+	pressF11(*player);
+	const core::recti before[2] = {whiteArea(drawAt(*player, 0), 0), whiteArea(Keeper.Picture, 1)};
+	const core::recti after[2] = {whiteArea(drawAt(*player, 3000), 0), whiteArea(Keeper.Picture, 1)};
+	for (u32 eye = 0; eye < 2; ++eye)
+	{
+		ASSERT_TRUE(before[eye].isValid() && after[eye].isValid()) << eye;
+		// Worked out by hand: turned 20 degrees to the left about the neck, the eye moves 0.031 to
+		// the left and sees the square, which keeps facing the camera, from 0.1145 to 0.755
+		// tangents: its middle moves 0.435 tangents, 64.7 pixels, to the right.
+		EXPECT_NEAR(after[eye].getCenter().X - before[eye].getCenter().X, 64.7, 2.5) << eye;
+		EXPECT_NEAR(after[eye].getCenter().Y, before[eye].getCenter().Y, 2) << eye;
+	}
+	delete player;
+}
