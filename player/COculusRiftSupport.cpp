@@ -314,8 +314,21 @@ scene::IMeshBuffer* COculusRiftSupport::createDistortionMeshBuffer(const SOrvDis
 		buffer->Vertices.push_back(vertex);
 	}
 	buffer->Indices.reallocate(u32(mesh.Indices.size()));
-	for (u16 index : mesh.Indices)
-		buffer->Indices.push_back(index);
+	for (size_t i = 0; i + 2 < mesh.Indices.size(); i += 3)
+	{
+		const u16* triangle = &mesh.Indices[i];
+		if (triangle[0] >= buffer->Vertices.size() || triangle[1] >= buffer->Vertices.size() ||
+		    triangle[2] >= buffer->Vertices.size())
+			continue;
+		// A triangle the vignette blacks out entirely would only shade the cleared black again.
+		bool shown = false;
+		for (u32 corner = 0; corner < 3; ++corner)
+			shown = shown || buffer->Vertices[triangle[corner]].Color.getRed() > 0;
+		if (!shown)
+			continue;
+		for (u32 corner = 0; corner < 3; ++corner)
+			buffer->Indices.push_back(triangle[corner]);
+	}
 	buffer->recalculateBoundingBox();
 	buffer->setHardwareMappingHint(scene::EHM_STATIC);
 	return buffer;
