@@ -24,8 +24,6 @@ using namespace irr;
 
 namespace
 {
-const int WIDTH = 640;
-const int HEIGHT = 480;
 const int POLL_US = 20000;
 
 int channel(u32 colour, int shift)
@@ -54,10 +52,17 @@ bool CWindowPicture::near(const SPixel& pixel, u32 colour, int tolerance) const
 }
 
 CPlayerProcess::CPlayerProcess(const std::string& program, const std::string& display,
-                               const std::string& dataHome, const std::string& logPath)
+                               const std::string& dataHome, const std::string& logPath,
+                               const std::vector<std::string>& arguments,
+                               const std::vector<std::pair<std::string, std::string>>& environment)
     : LogPath(logPath)
 {
-	Pid = spawnProgram({program}, environmentWith({{"DISPLAY", display}, {"XDG_DATA_HOME", dataHome}}), logPath);
+	std::vector<std::string> command = {program};
+	command.insert(command.end(), arguments.begin(), arguments.end());
+	std::vector<std::pair<std::string, std::string>> variables = {{"DISPLAY", display},
+	                                                              {"XDG_DATA_HOME", dataHome}};
+	variables.insert(variables.end(), environment.begin(), environment.end());
+	Pid = spawnProgram(command, environmentWith(variables), logPath);
 }
 
 CPlayerProcess::~CPlayerProcess()
@@ -94,7 +99,7 @@ std::string CPlayerProcess::log() const
 	return text;
 }
 
-CPlayerWindow::CPlayerWindow(const std::string& display)
+CPlayerWindow::CPlayerWindow(const std::string& display, int width, int height) : Width(width), Height(height)
 {
 	// The server may refuse a connection opened at once after it started.
 	for (int attempt = 0; attempt < 50 && !Connection; ++attempt)
@@ -125,7 +130,7 @@ Window CPlayerWindow::findWindow(Window parent) const
 	{
 		XWindowAttributes attributes;
 		if (XGetWindowAttributes(Connection, children[i], &attributes) &&
-		    attributes.map_state == IsViewable && attributes.width == WIDTH && attributes.height == HEIGHT)
+		    attributes.map_state == IsViewable && attributes.width == Width && attributes.height == Height)
 			found = children[i];
 		else
 			found = findWindow(children[i]);
@@ -146,17 +151,18 @@ bool CPlayerWindow::takePicture()
 	// Only a change of focus: setting it again would tell the window it lost and regained it.
 	if (focused != window)
 		XSetInputFocus(Connection, window, RevertToParent, CurrentTime);
-	XImage* image = XGetImage(Connection, window, 0, 0, WIDTH, HEIGHT, AllPlanes, ZPixmap);
+	XImage* image =
+	    XGetImage(Connection, window, 0, 0, unsigned(Width), unsigned(Height), AllPlanes, ZPixmap);
 	XSync(Connection, False);
 	if (!image)
 		return false;
 	Id = window;
-	Picture.Width = WIDTH;
-	Picture.Height = HEIGHT;
-	Picture.Colours.resize(size_t(WIDTH) * HEIGHT);
-	for (int y = 0; y < HEIGHT; ++y)
-		for (int x = 0; x < WIDTH; ++x)
-			Picture.Colours[size_t(y) * WIDTH + size_t(x)] = u32(XGetPixel(image, x, y)) & 0xFFFFFF;
+	Picture.Width = Width;
+	Picture.Height = Height;
+	Picture.Colours.resize(size_t(Width) * size_t(Height));
+	for (int y = 0; y < Height; ++y)
+		for (int x = 0; x < Width; ++x)
+			Picture.Colours[size_t(y) * size_t(Width) + size_t(x)] = u32(XGetPixel(image, x, y)) & 0xFFFFFF;
 	XDestroyImage(image);
 	return true;
 }
@@ -213,7 +219,8 @@ void CPlayerWindow::close()
 std::string CPlayerWindow::describe(const std::vector<SPixel>& pixels) const
 {
 	if (Picture.Colours.empty())
-		return "no picture of a 640 by 480 window was taken";
+		return "no picture of a " + std::to_string(Width) + " by " + std::to_string(Height) +
+		       " window was taken";
 	std::string text = "last picture:";
 	for (const SPixel& pixel : pixels)
 	{

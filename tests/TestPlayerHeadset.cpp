@@ -5,6 +5,8 @@
 
 #include <irrlicht.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "document/CVindelNodeRecordWriter.h"
 #include "format/CVindelSerializer.h"
@@ -16,6 +18,7 @@
 #include "player/CPlayer.h"
 #include "player/IOrvHeadsetSupport.h"
 #include "tests/DocumentTestSupport.h"
+#include "tests/InteractivityTestSupport.h"
 #include "tests/PlayerTestSupport.h"
 
 using namespace irr;
@@ -766,4 +769,254 @@ TEST_F(HeadsetPictures, AScriptedYawTurnsBothViews)
 		EXPECT_NEAR(after[eye].getCenter().Y, before[eye].getCenter().Y, 2) << eye;
 	}
 	delete player;
+}
+
+// ---------------------------------------------------------------- published programs
+
+namespace
+{
+const int E2E_WIDTH = 960;
+const int E2E_HEIGHT = 540;
+const u32 E2E_BACKGROUND = HMD_BACKGROUND.color & 0xFFFFFF;
+
+bool isWhitePixel(const CWindowPicture& picture, int x, int y)
+{
+	const u32 c = picture.colourAt({x, y});
+	return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
+}
+
+//! How far the top edge of the white square around column x stands above its ends, the ends
+//! taken an eighth of its width inside; -1000 when there is no square there.
+int pictureBulge(const CWindowPicture& picture, int x)
+{
+	int left = x, right = x;
+	const int row = picture.Height / 2;
+	if (!isWhitePixel(picture, x, row))
+		return -1000;
+	while (left > 0 && isWhitePixel(picture, left - 1, row))
+		--left;
+	while (right < picture.Width - 1 && isWhitePixel(picture, right + 1, row))
+		++right;
+	const auto top = [&](int column)
+	{
+		int y = 0;
+		while (y < picture.Height && !isWhitePixel(picture, column, y))
+			++y;
+		return y;
+	};
+	const int inset = (right - left) / 8;
+	return std::min(top(left + inset), top(right - inset)) - top((left + right) / 2);
+}
+
+bool showsTheLens(const CWindowPicture& picture)
+{
+	return picture.near({E2E_WIDTH / 2, E2E_HEIGHT / 2}, 0, 6) && pictureBulge(picture, E2E_WIDTH / 4) >= 3 &&
+	       pictureBulge(picture, 3 * E2E_WIDTH / 4) >= 3;
+}
+
+bool showsPlainViews(const CWindowPicture& picture)
+{
+	const int left = pictureBulge(picture, E2E_WIDTH / 4), right = pictureBulge(picture, 3 * E2E_WIDTH / 4);
+	return picture.near({E2E_WIDTH / 2, 40}, E2E_BACKGROUND) && left > -1000 && abs(left) <= 1 &&
+	       right > -1000 && abs(right) <= 1;
+}
+
+//! Watches the X server for the headset detection box and answers it with real input.
+class CDetectionBox
+{
+public:
+	explicit CDetectionBox(const std::string& display) : Display(display)
+	{
+		for (int attempt = 0; attempt < 50 && !Connection; ++attempt)
+			if (!(Connection = XOpenDisplay(display.c_str())))
+				usleep(20000);
+		Previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+		if (Connection)
+			XSelectInput(Connection, DefaultRootWindow(Connection), SubstructureNotifyMask);
+	}
+	~CDetectionBox()
+	{
+		XSetErrorHandler(Previous);
+		if (Connection)
+			XCloseDisplay(Connection);
+	}
+	//! The box's window once it shows, other than the one given; 0 after timeoutMs.
+	Window waitForBox(int timeoutMs, Window other = 0)
+	{
+		const long long deadline = monotonicMs() + timeoutMs;
+		do
+		{
+			if (const Window box = findBox(); box && box != other)
+				return box;
+			usleep(20000);
+		} while (Connection && monotonicMs() < deadline);
+		return 0;
+	}
+	//! True once the box was unmapped or destroyed (seen from the server's notices), within timeoutMs.
+	bool waitUntilGone(Window box, int timeoutMs)
+	{
+		const long long deadline = monotonicMs() + timeoutMs;
+		do
+		{
+			while (XPending(Connection))
+			{
+				XEvent event;
+				XNextEvent(Connection, &event);
+				if ((event.type == DestroyNotify && event.xdestroywindow.window == box) ||
+				    (event.type == UnmapNotify && event.xunmap.window == box))
+					return true;
+			}
+			usleep(5000);
+		} while (monotonicMs() < deadline);
+		return false;
+	}
+	//! Focuses the box and presses a key on it.
+	void press(Window box, const char* key)
+	{
+		XSetInputFocus(Connection, box, RevertToParent, CurrentTime);
+		XSync(Connection, False);
+		runXdotool(Display, {"key", key});
+	}
+	//! Clicks the middle of the row of buttons, where the middle button sits.
+	void clickMiddleButton(Window box)
+	{
+		XWindowAttributes attributes;
+		if (!XGetWindowAttributes(Connection, box, &attributes))
+			return;
+		XImage* image = XGetImage(Connection, box, 0, 0, unsigned(attributes.width),
+		                          unsigned(attributes.height), AllPlanes, ZPixmap);
+		if (!image)
+			return;
+		// Up the middle column from the bottom margin, the first change of colour is the button's frame.
+		const int x = attributes.width / 2;
+		const unsigned long margin = XGetPixel(image, x, attributes.height - 2);
+		int y = attributes.height - 2;
+		while (y > 0 && XGetPixel(image, x, y) == margin)
+			--y;
+		XDestroyImage(image);
+		runXdotool(Display, {"mousemove", "--window", std::to_string(box), std::to_string(x),
+		                     std::to_string(y - 8), "click", "1"});
+	}
+
+private:
+	Window findBox()
+	{
+		Window root, parent;
+		Window* children = nullptr;
+		unsigned count = 0;
+		Window found = 0;
+		if (!Connection ||
+		    !XQueryTree(Connection, DefaultRootWindow(Connection), &root, &parent, &children, &count))
+			return 0;
+		for (unsigned i = 0; i < count && !found; ++i)
+		{
+			XWindowAttributes attributes;
+			XTextProperty name = {};
+			// The box may name itself in UTF-8, which the plain name call does not return.
+			if (XGetWindowAttributes(Connection, children[i], &attributes) &&
+			    attributes.map_state == IsViewable && XGetWMName(Connection, children[i], &name) &&
+			    name.value)
+			{
+				if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) ==
+				    COculusRiftSupport::DETECTION_TITLE)
+					found = children[i];
+			}
+			if (name.value)
+				XFree(name.value);
+		}
+		if (children)
+			XFree(children);
+		return found;
+	}
+
+	std::string Display;
+	::Display* Connection = nullptr;
+	XErrorHandler Previous = nullptr;
+};
+} // namespace
+
+TEST(HeadsetEndToEnd, APublishedProgramShowsBothEyesThroughTheLensAndF11ShowsThemPlain)
+{
+	CTemporaryDirectory directory;
+	const std::string program = publishProgram(directory, "program", writeSquareDocument(1.4f));
+	ASSERT_FALSE(program.empty());
+	CPrivateDisplay server;
+	ASSERT_TRUE(server.started());
+	CPlayerProcess process(program, server.name(), directory.path("data"), directory.path("log"),
+	                       {"-oculusrift"}, {{"ORVANE_HMD", "debug"}, {"ORVANE_HMD_RESOLUTION", "960x540"}});
+	CPlayerWindow window(server.name(), E2E_WIDTH, E2E_HEIGHT);
+	ASSERT_TRUE(window.connected());
+	ASSERT_TRUE(window.waitForPicture(showsTheLens, 30000))
+	    << window.describe({{480, 270}, {240, 270}}) << process.log();
+	// F11 acts on release; the real key gives both.
+	runXdotool(server.name(), {"key", "F11"});
+	EXPECT_TRUE(window.waitForPicture(showsPlainViews, 15000))
+	    << window.describe({{480, 40}, {240, 270}}) << process.log();
+	runXdotool(server.name(), {"key", "F11"});
+	EXPECT_TRUE(window.waitForPicture(showsTheLens, 15000)) << window.describe({{480, 270}}) << process.log();
+	window.close();
+	EXPECT_EQ(process.wait(15000), 0) << process.log();
+}
+
+TEST(HeadsetEndToEnd, WithoutAHeadsetTheBoxAsksAndEachAnswerDoesWhatItSays)
+{
+	CTemporaryDirectory directory;
+	const std::string program = publishProgram(directory, "program", writeSquareDocument(0.5f));
+	ASSERT_FALSE(program.empty());
+	const std::vector<std::pair<std::string, std::string>> noHeadset = {{"ORVANE_HMD", ""}};
+	{
+		// Cancel (Escape) ends the program before any player window.
+		CPrivateDisplay server;
+		CPlayerProcess process(program, server.name(), directory.path("data"), directory.path("log"),
+		                       {"-oculusrift"}, noHeadset);
+		CDetectionBox box(server.name());
+		CPlayerWindow window(server.name());
+		const Window first = box.waitForBox(20000);
+		ASSERT_NE(first, 0u) << process.log();
+		// Try Again looks again, finds nothing and asks again.
+		box.clickMiddleButton(first);
+		// A box made anew may get the same window id: it has to go away first.
+		ASSERT_TRUE(box.waitUntilGone(first, 10000));
+		const Window second = box.waitForBox(15000);
+		ASSERT_NE(second, 0u) << process.log();
+		box.press(second, "Escape");
+		EXPECT_EQ(process.wait(15000), 0) << process.log();
+		EXPECT_FALSE(window.waitForPicture([](const CWindowPicture&) { return true; }, 200));
+	}
+	{
+		// Continue (Return) runs in normal mode: the stored 640 by 480 window.
+		CPrivateDisplay server;
+		CPlayerProcess process(program, server.name(), directory.path("data"), directory.path("log"),
+		                       {"-oculusrift"}, noHeadset);
+		CDetectionBox box(server.name());
+		CPlayerWindow window(server.name());
+		const Window shown = box.waitForBox(20000);
+		ASSERT_NE(shown, 0u) << process.log();
+		box.press(shown, "Return");
+		EXPECT_TRUE(window.waitForPicture(
+		    [](const CWindowPicture& p) {
+			    return p.near({320, 40}, E2E_BACKGROUND);
+		    },
+		    20000))
+		    << window.describe({{320, 40}}) << process.log();
+		window.close();
+		EXPECT_EQ(process.wait(15000), 0) << process.log();
+	}
+	{
+		// Without the switch nobody is asked.
+		CPrivateDisplay server;
+		CPlayerProcess process(program, server.name(), directory.path("data"), directory.path("log"), {},
+		                       noHeadset);
+		CDetectionBox box(server.name());
+		CPlayerWindow window(server.name());
+		EXPECT_TRUE(window.waitForPicture(
+		    [](const CWindowPicture& p) {
+			    return p.near({320, 40}, E2E_BACKGROUND);
+		    },
+		    20000))
+		    << window.describe({{320, 40}}) << process.log();
+		EXPECT_EQ(box.waitForBox(100), 0u);
+		window.close();
+		EXPECT_EQ(process.wait(15000), 0) << process.log();
+	}
 }
