@@ -65,6 +65,9 @@ IOrvHeadset* COrvHeadsetLayer::createHeadset(s32 index)
 			        "Simulated headset: ORVANE_HMD_RESOLUTION=%s is not WIDTHxHEIGHT; using 1920x1080\n",
 			        size);
 	}
+	if (resolution.Width == 0 || resolution.Height == 0)
+		fprintf(stderr, "Simulated headset: a display of %ux%u cannot be shown on; it counts as not enabled\n",
+		        resolution.Width, resolution.Height);
 	std::vector<SOrvOrientationKey> keys;
 	if (const c8* path = getVariable("ORVANE_HMD_ORIENTATION"))
 		keys = readOrientationScript(path);

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include "document/CVindelNodeRecordWriter.h"
+#include "behaviours/CVindelAnimatorCameraFPS.h"
 #include "format/CVindelSerializer.h"
 #include "nodes/CVindelBillboardSceneNode.h"
 #include "nodes/CVindelCameraSceneNode.h"
@@ -768,6 +769,27 @@ TEST_F(HeadsetPictures, AScriptedYawTurnsBothViews)
 		EXPECT_NEAR(after[eye].getCenter().X - before[eye].getCenter().X, 64.7, 2.5) << eye;
 		EXPECT_NEAR(after[eye].getCenter().Y, before[eye].getCenter().Y, 2) << eye;
 	}
+	delete player;
+}
+
+TEST_F(HeadsetPictures, TheMouseTurnsAFirstPersonCameraSidewaysOnlyWhileTheHeadGivesThePitch)
+{
+	CPlayer* player = startPlayer(0.5f);
+	ASSERT_TRUE(player->isOculusMode());
+	IrrlichtDevice* device = player->getDevice();
+	scene::ICameraSceneNode* camera = player->getCurrentSceneManager()->getActiveCamera();
+	CVindelAnimatorCameraFPS* look = new CVindelAnimatorCameraFPS(device->getCursorControl(), player->getCurrentSceneManager(), 100.f);
+	camera->addAnimator(look);
+	look->drop();
+	drawAt(*player, 0);
+	EXPECT_EQ(device->getCursorControl()->getRelativePosition(), core::position2df(0.5f, 0.5f));
+	// A tenth of the window to the right and a fifth up: 10 degrees of turn at 100 per window.
+	device->getCursorControl()->setPosition(0.6f, 0.3f);
+	drawAt(*player, 16);
+	const core::vector3df turned = (camera->getTarget() - camera->getAbsolutePosition()).getHorizontalAngle();
+	EXPECT_NEAR(turned.Y, 10.f, 0.5f);
+	EXPECT_NEAR(turned.X, 0.f, 0.5f);
+	EXPECT_EQ(device->getCursorControl()->getRelativePosition(), core::position2df(0.5f, 0.5f));
 	delete player;
 }
 
