@@ -778,7 +778,8 @@ TEST_F(HeadsetPictures, TheMouseTurnsAFirstPersonCameraSidewaysOnlyWhileTheHeadG
 	ASSERT_TRUE(player->isOculusMode());
 	IrrlichtDevice* device = player->getDevice();
 	scene::ICameraSceneNode* camera = player->getCurrentSceneManager()->getActiveCamera();
-	CVindelAnimatorCameraFPS* look = new CVindelAnimatorCameraFPS(device->getCursorControl(), player->getCurrentSceneManager(), 100.f);
+	CVindelAnimatorCameraFPS* look =
+	    new CVindelAnimatorCameraFPS(device->getCursorControl(), player->getCurrentSceneManager(), 100.f);
 	camera->addAnimator(look);
 	look->drop();
 	drawAt(*player, 0);
@@ -976,6 +977,35 @@ TEST(HeadsetEndToEnd, APublishedProgramShowsBothEyesThroughTheLensAndF11ShowsThe
 	    << window.describe({{480, 40}, {240, 270}}) << process.log();
 	runXdotool(server.name(), {"key", "F11"});
 	EXPECT_TRUE(window.waitForPicture(showsTheLens, 15000)) << window.describe({{480, 270}}) << process.log();
+	window.close();
+	EXPECT_EQ(process.wait(15000), 0) << process.log();
+}
+
+TEST(HeadsetEndToEnd, AnOrientationFileTurnsBothViews)
+{
+	CTemporaryDirectory directory;
+	const std::string program = publishProgram(directory, "program", writeSquareDocument(0.5f));
+	ASSERT_FALSE(program.empty());
+	directory.writeFile("head.txt", "# turned 25 degrees to the left from the start\n0 25 0 0\n");
+	CPrivateDisplay server;
+	CPlayerProcess process(program, server.name(), directory.path("data"), directory.path("log"),
+	                       {"-oculusrift"},
+	                       {{"ORVANE_HMD", "debug"},
+	                        {"ORVANE_HMD_RESOLUTION", "960x540"},
+	                        {"ORVANE_HMD_ORIENTATION", directory.path("head.txt")}});
+	CPlayerWindow window(server.name(), E2E_WIDTH, E2E_HEIGHT);
+	// Straight ahead the square sits on each lens centre (240 and 720); turned, well to the right
+	// of it in both halves, and nothing is white at the lens centres.
+	const auto turned = [](const CWindowPicture& picture)
+	{
+		for (const int lens : {E2E_WIDTH / 4, 3 * E2E_WIDTH / 4})
+			if (isWhitePixel(picture, lens, E2E_HEIGHT / 2) ||
+			    !isWhitePixel(picture, lens + 90, E2E_HEIGHT / 2))
+				return false;
+		return true;
+	};
+	EXPECT_TRUE(window.waitForPicture(turned, 30000))
+	    << window.describe({{240, 270}, {330, 270}, {810, 270}}) << process.log();
 	window.close();
 	EXPECT_EQ(process.wait(15000), 0) << process.log();
 }
