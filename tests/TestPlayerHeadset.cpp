@@ -478,7 +478,7 @@ TEST(HeadsetRendering, SetsUpOnOpenGLAndFailsWithOneLogLineWhereTheDriverCannot)
 	} cases[] = {
 	    {"OpenGL", video::EDT_OPENGL, {}, true, nullptr},
 	    {"null driver", video::EDT_NULL, {}, false, "cannot render into textures"},
-	    {"software driver", video::EDT_BURNINGSVIDEO, {}, false, ""},
+	    {"software driver", video::EDT_BURNINGSVIDEO, {}, false, "distortion shader"},
 	    {"render target too large",
 	     video::EDT_OPENGL,
 	     {60000, 60000},
@@ -881,17 +881,17 @@ public:
 		const long long deadline = monotonicMs() + timeoutMs;
 		do
 		{
-			while (XPending(Connection))
-			{
-				XEvent event;
-				XNextEvent(Connection, &event);
-				if ((event.type == DestroyNotify && event.xdestroywindow.window == box) ||
-				    (event.type == UnmapNotify && event.xunmap.window == box))
-					return true;
-			}
+			if (readNotices(box))
+				return true;
 			usleep(5000);
 		} while (monotonicMs() < deadline);
 		return false;
+	}
+	//! Top-level windows of the player's stored 640 by 480 made so far, as the notices read tell.
+	int playerWindowsMade()
+	{
+		readNotices(0);
+		return PlayerWindows;
 	}
 	//! Focuses the box and presses a key on it.
 	void press(Window box, const char* key)
@@ -922,6 +922,34 @@ public:
 	}
 
 private:
+	//! Reads the server's notices; true when one says the box went away.
+	bool readNotices(Window box)
+	{
+		bool gone = false;
+		while (Connection && XPending(Connection))
+		{
+			XEvent event;
+			XNextEvent(Connection, &event);
+			if (event.type == CreateNotify && event.xcreatewindow.width == 640 &&
+			    event.xcreatewindow.height == 480)
+				++PlayerWindows;
+			if (box && ((event.type == DestroyNotify && event.xdestroywindow.window == box) ||
+			            (event.type == UnmapNotify && event.xunmap.window == box)))
+				gone = true;
+		}
+		return gone;
+	}
+	bool isBox(Window window)
+	{
+		XTextProperty name = {};
+		// The box may name itself in UTF-8, which the plain name call does not return.
+		const bool named = XGetWMName(Connection, window, &name) && name.value &&
+		                   std::string(reinterpret_cast<const char*>(name.value), name.nitems) ==
+		                       COculusRiftSupport::DETECTION_TITLE;
+		if (name.value)
+			XFree(name.value);
+		return named;
+	}
 	Window findBox()
 	{
 		Window root, parent;
@@ -934,18 +962,9 @@ private:
 		for (unsigned i = 0; i < count && !found; ++i)
 		{
 			XWindowAttributes attributes;
-			XTextProperty name = {};
-			// The box may name itself in UTF-8, which the plain name call does not return.
 			if (XGetWindowAttributes(Connection, children[i], &attributes) &&
-			    attributes.map_state == IsViewable && XGetWMName(Connection, children[i], &name) &&
-			    name.value)
-			{
-				if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) ==
-				    COculusRiftSupport::DETECTION_TITLE)
-					found = children[i];
-			}
-			if (name.value)
-				XFree(name.value);
+			    attributes.map_state == IsViewable && isBox(children[i]))
+				found = children[i];
 		}
 		if (children)
 			XFree(children);
@@ -955,6 +974,7 @@ private:
 	std::string Display;
 	::Display* Connection = nullptr;
 	XErrorHandler Previous = nullptr;
+	int PlayerWindows = 0;
 };
 } // namespace
 
@@ -1033,7 +1053,7 @@ TEST(HeadsetEndToEnd, WithoutAHeadsetTheBoxAsksAndEachAnswerDoesWhatItSays)
 		ASSERT_NE(second, 0u) << process.log();
 		box.press(second, "Escape");
 		EXPECT_EQ(process.wait(15000), 0) << process.log();
-		EXPECT_FALSE(window.waitForPicture([](const CWindowPicture&) { return true; }, 200));
+		EXPECT_EQ(box.playerWindowsMade(), 0);
 	}
 	{
 		// Continue (Return) runs in normal mode: the stored 640 by 480 window.
@@ -1051,6 +1071,7 @@ TEST(HeadsetEndToEnd, WithoutAHeadsetTheBoxAsksAndEachAnswerDoesWhatItSays)
 		    },
 		    20000))
 		    << window.describe({{320, 40}}) << process.log();
+		EXPECT_GE(box.playerWindowsMade(), 1);
 		window.close();
 		EXPECT_EQ(process.wait(15000), 0) << process.log();
 	}
