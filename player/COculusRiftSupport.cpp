@@ -82,6 +82,24 @@ core::vector3df cameraUp(const core::vector3df& forward, core::vector3df up)
 	return up;
 }
 
+//! Hands the shader's constants to the support while it lives. The engine's material renderer
+//! keeps its callback until the driver goes; holding the support there would keep the device
+//! that the support holds alive for ever.
+class CDistortionShaderConstants : public video::IShaderConstantSetCallBack
+{
+public:
+	explicit CDistortionShaderConstants(video::IShaderConstantSetCallBack* owner) : Owner(owner) {}
+	void forget() { Owner = nullptr; }
+	void OnSetConstants(video::IMaterialRendererServices* services, s32 userData) override
+	{
+		if (Owner)
+			Owner->OnSetConstants(services, userData);
+	}
+
+private:
+	video::IShaderConstantSetCallBack* Owner;
+};
+
 void log(IrrlichtDevice* device, const c8* text)
 {
 	if (device)
@@ -104,6 +122,11 @@ COculusRiftSupport::COculusRiftSupport(IOrvHeadsetLayer* layer, OrvHeadsetDetect
 COculusRiftSupport::~COculusRiftSupport()
 {
 	releaseRendering();
+	if (ShaderConstants)
+	{
+		static_cast<CDistortionShaderConstants*>(ShaderConstants)->forget();
+		ShaderConstants->drop();
+	}
 	if (Hmd)
 		Hmd->drop();
 	if (Layer)
@@ -276,10 +299,12 @@ bool COculusRiftSupport::createDistortionMaterial()
 	video::IGPUProgrammingServices* gpu = driver->getGPUProgrammingServices();
 	// Only the OpenGL driver exists on this platform; the Direct3D 9 shaders have no driver here.
 	s32 material = -1;
+	if (!ShaderConstants)
+		ShaderConstants = new CDistortionShaderConstants(this);
 	if (gpu && driver->getDriverType() == video::EDT_OPENGL)
 		material = gpu->addHighLevelShaderMaterial(DISTORTION_VERTEX_SHADER, "main", video::EVST_VS_1_1,
-		                                           DISTORTION_PIXEL_SHADER, "main", video::EPST_PS_1_1, this,
-		                                           video::EMT_SOLID, 0);
+		                                           DISTORTION_PIXEL_SHADER, "main", video::EPST_PS_1_1,
+		                                           ShaderConstants, video::EMT_SOLID, 0);
 	if (material < 0)
 	{
 		log(Device, "Could not make the headset's distortion shader for this video driver");

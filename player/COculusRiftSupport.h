@@ -38,7 +38,8 @@ typedef E_ORV_HEADSET_DETECTION_ANSWER (*OrvHeadsetDetectionDialog)(const irr::c
 //! The headset display mode: finds the headset, draws the current scene once per eye into one
 //! render target with the head's pose applied to the active camera, and shows that picture
 //! through the headset's distortion meshes with the player's own distortion shaders (time warp,
-//! chromatic correction, vignette). F11 switches the distortion off to show the plain eye views.
+//! chromatic correction, vignette), whose constants it sets. F11 switches the distortion off to
+//! show the plain eye views.
 class COculusRiftSupport : public IOrvHeadsetSupport, public irr::video::IShaderConstantSetCallBack
 {
 public:
@@ -128,6 +129,8 @@ private:
 	irr::scene::ICameraSceneNode* LastCamera = nullptr;
 	irr::u32 FrameIndex = 0;
 	irr::u32 CurrentEye = 0;
+	//! What the engine's shader holds on to in place of this object, which holds the device.
+	irr::video::IShaderConstantSetCallBack* ShaderConstants = nullptr;
 	bool CursorCentred = false;
 	irr::core::position2df CenterCursor;
 };
