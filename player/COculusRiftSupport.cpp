@@ -100,6 +100,17 @@ private:
 	video::IShaderConstantSetCallBack* Owner;
 };
 
+//! A headset whose display the runtime sees; one of no size cannot be drawn on and counts as one
+//! whose display is not enabled.
+bool hasUsableDisplay(IOrvHeadset* headset)
+{
+	if (!headset)
+		return false;
+	const SOrvHeadsetDescription& description = headset->getDescription();
+	return !description.ProductName.empty() && description.Resolution.Width > 0 &&
+	       description.Resolution.Height > 0;
+}
+
 void log(IrrlichtDevice* device, const c8* text)
 {
 	if (device)
@@ -166,11 +177,7 @@ bool COculusRiftSupport::detect()
 		if (Hmd)
 			Hmd->drop();
 		Hmd = Layer ? Layer->createHeadset(0) : nullptr;
-		// A display of no size cannot be drawn on: it counts as one that is not enabled.
-		const bool usable = Hmd && !Hmd->getDescription().ProductName.empty() &&
-		                    Hmd->getDescription().Resolution.Width > 0 &&
-		                    Hmd->getDescription().Resolution.Height > 0;
-		if (usable)
+		if (hasUsableDisplay(Hmd))
 			break;
 		const E_ORV_HEADSET_DETECTION_ANSWER answer = Dialog(getDetectionText(Hmd != nullptr).c_str());
 		if (answer == EOHDA_CANCEL)
@@ -181,8 +188,7 @@ bool COculusRiftSupport::detect()
 		if (answer == EOHDA_CONTINUE)
 			break;
 	}
-	Detected = Hmd && !Hmd->getDescription().ProductName.empty() &&
-	           Hmd->getDescription().Resolution.Width > 0 && Hmd->getDescription().Resolution.Height > 0;
+	Detected = hasUsableDisplay(Hmd);
 	if (Detected)
 		Resolution = Hmd->getDescription().Resolution;
 	return Detected;
