@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 
+#include "platform/IOrvHeadset.h"
 #include "platform/IOrvSoundEngine.h"
+#include "player/COculusRiftSupport.h"
 #include "scripting/ScriptEngineFactories.h"
 
 using namespace irr;
@@ -39,6 +41,14 @@ core::dimension2du queryXScreenSize()
 	return core::dimension2du(u32(width), u32(height));
 }
 
+IOrvHeadsetSupport* createHeadsetOnLayer()
+{
+	IOrvHeadsetLayer* layer = createOrvHeadsetLayer();
+	COculusRiftSupport* support = new COculusRiftSupport(layer);
+	layer->drop();
+	return support;
+}
+
 core::dimension2du queryDesktopThroughNullDevice()
 {
 	IrrlichtDevice* nullDevice = createDevice(video::EDT_NULL, core::dimension2du(640, 480), 16);
@@ -62,7 +72,7 @@ SPlayerPlatform SPlayerPlatform::getDefault()
 	platform.createDevice = &createEngineDevice;
 	platform.showMessage = &showMessageBox;
 	platform.createSoundEngine = &createOrvSoundEngine;
-	platform.createHeadsetSupport = nullptr;
+	platform.createHeadsetSupport = &createHeadsetOnLayer;
 	platform.createScriptEngine = &createPlayerScriptEngine;
 	platform.queryDesktopResolution = &queryDesktopThroughNullDevice;
 	return platform;

@@ -28,7 +28,8 @@ struct SPlayerPlatform
 	//! The desktop size through a temporary null device, or else the X screen's; zero where it is unknown.
 	irr::core::dimension2du (*queryDesktopResolution)();
 
-	//! The real platform: the engine's device, SDL message boxes, the OpenAL sound engine.
+	//! The real platform: the engine's device, SDL message boxes, the OpenAL sound engine, the
+	//! headset layer.
 	static SPlayerPlatform getDefault();
 };
 

@@ -41,3 +41,34 @@ void placePlayerWindow(IrrlichtDevice* device, bool fullscreen)
 	XMoveWindow(display, window, x, y);
 	XFlush(display);
 }
+
+void placeHeadsetWindow(IrrlichtDevice* device, int x, int y)
+{
+	const video::SExposedVideoData& data = device->getVideoDriver()->getExposedVideoData();
+	Display* display = static_cast<Display*>(data.OpenGLLinux.X11Display);
+	const Window window = Window(data.OpenGLLinux.X11Window);
+	if (!display || !window)
+		return;
+	// The Motif hints are the one borderless request window managers commonly honour.
+	struct
+	{
+		unsigned long HintFlags, HintFunctions, HintDecorations;
+		long HintInputMode;
+		unsigned long HintStatus;
+	} hints = {2, 0, 0, 0, 0};
+	const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+	XChangeProperty(display, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
+	XSizeHints* sizeHints = XAllocSizeHints();
+	if (sizeHints)
+	{
+		long supplied = 0;
+		XGetWMNormalHints(display, window, sizeHints, &supplied);
+		sizeHints->flags |= PPosition;
+		sizeHints->x = x;
+		sizeHints->y = y;
+		XSetWMNormalHints(display, window, sizeHints);
+		XFree(sizeHints);
+	}
+	XMoveWindow(display, window, x, y);
+	XFlush(display);
+}

@@ -52,10 +52,17 @@ bool CWindowPicture::near(const SPixel& pixel, u32 colour, int tolerance) const
 }
 
 CPlayerProcess::CPlayerProcess(const std::string& program, const std::string& display,
-                               const std::string& dataHome, const std::string& logPath)
+                               const std::string& dataHome, const std::string& logPath,
+                               const std::vector<std::string>& arguments,
+                               const std::vector<std::pair<std::string, std::string>>& environment)
     : LogPath(logPath)
 {
-	Pid = spawnProgram({program}, environmentWith({{"DISPLAY", display}, {"XDG_DATA_HOME", dataHome}}), logPath);
+	std::vector<std::string> command = {program};
+	command.insert(command.end(), arguments.begin(), arguments.end());
+	std::vector<std::pair<std::string, std::string>> variables = {{"DISPLAY", display},
+	                                                              {"XDG_DATA_HOME", dataHome}};
+	variables.insert(variables.end(), environment.begin(), environment.end());
+	Pid = spawnProgram(command, environmentWith(variables), logPath);
 }
 
 CPlayerProcess::~CPlayerProcess()
@@ -144,17 +151,18 @@ bool CPlayerWindow::takePicture()
 	// Only a change of focus: setting it again would tell the window it lost and regained it.
 	if (focused != window)
 		XSetInputFocus(Connection, window, RevertToParent, CurrentTime);
-	XImage* image = XGetImage(Connection, window, 0, 0, unsigned(Width), unsigned(Height), AllPlanes, ZPixmap);
+	XImage* image =
+	    XGetImage(Connection, window, 0, 0, unsigned(Width), unsigned(Height), AllPlanes, ZPixmap);
 	XSync(Connection, False);
 	if (!image)
 		return false;
 	Id = window;
 	Picture.Width = Width;
 	Picture.Height = Height;
-	Picture.Colours.resize(size_t(Width) * Height);
+	Picture.Colours.resize(size_t(Width) * size_t(Height));
 	for (int y = 0; y < Height; ++y)
 		for (int x = 0; x < Width; ++x)
-			Picture.Colours[size_t(y) * Width + size_t(x)] = u32(XGetPixel(image, x, y)) & 0xFFFFFF;
+			Picture.Colours[size_t(y) * size_t(Width) + size_t(x)] = u32(XGetPixel(image, x, y)) & 0xFFFFFF;
 	XDestroyImage(image);
 	return true;
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 //! A point in window pixels.
@@ -35,7 +36,8 @@ class CPlayerProcess
 {
 public:
 	CPlayerProcess(const std::string& program, const std::string& display, const std::string& dataHome,
-	               const std::string& logPath);
+	               const std::string& logPath, const std::vector<std::string>& arguments = {},
+	               const std::vector<std::pair<std::string, std::string>>& environment = {});
 	~CPlayerProcess();
 	bool started() const { return Pid > 0; }
 	//! Waits up to timeoutMs; the exit code, or -1 when it did not end (or ended by a signal).
@@ -48,8 +50,8 @@ private:
 	std::string LogPath;
 };
 
-//! The player's 640 by 480 window on a private X server, found anew on every look, because failed
-//! driver attempts open and close windows of that size first. X errors of windows that vanish are
+//! The player's window (640 by 480 unless told) on a private X server, found anew on every look, because
+//! failed driver attempts open and close windows of that size first. X errors of windows that vanish are
 //! ignored while the object lives.
 class CPlayerWindow
 {

@@ -121,6 +121,8 @@ SPlayerPlatform SRecordingPlatform::get()
 	platform.createSoundEngine = nullptr;
 	platform.queryDesktopResolution = &fakeDesktop;
 	platform.createScriptEngine = &createRecordingScriptEngine;
+	// The real headset layer could ask the user; tests hand their own headset in.
+	platform.createHeadsetSupport = nullptr;
 	return platform;
 }
 
