@@ -12,7 +12,7 @@ class COrvActionIf : public IOrvAction
 {
 public:
 	//! Bit of the record's flags: a has-else field and the else list follow the then list.
-	static const irr::s32 FLAG_HAS_ELSE_PART = 1;
+	static constexpr irr::s32 FLAG_HAS_ELSE_PART = 1;
 
 	~COrvActionIf() override;
 

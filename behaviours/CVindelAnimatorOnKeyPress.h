@@ -15,8 +15,8 @@ public:
 		EKE_LEFT_UP = 1
 	};
 	//! The key codes that stand for the mouse buttons.
-	static const irr::s32 LEFT_MOUSE_BUTTON_KEY = 1;
-	static const irr::s32 RIGHT_MOUSE_BUTTON_KEY = 2;
+	static constexpr irr::s32 LEFT_MOUSE_BUTTON_KEY = 1;
+	static constexpr irr::s32 RIGHT_MOUSE_BUTTON_KEY = 2;
 
 	explicit CVindelAnimatorOnKeyPress(irr::scene::ISceneManager* sceneManager);
 	~CVindelAnimatorOnKeyPress() override;

@@ -18,7 +18,7 @@ class CVindelAnimatorOnMouseMove : public CVindelAnimatorOnClick
 {
 public:
 	//! The real time that must pass after one check before the next.
-	static const irr::u32 CHECK_INTERVAL_MS = 200;
+	static constexpr irr::u32 CHECK_INTERVAL_MS = 200;
 
 	//! Grabs the cursor control, which may be none.
 	CVindelAnimatorOnMouseMove(irr::scene::ISceneManager* sceneManager,

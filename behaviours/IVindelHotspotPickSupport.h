@@ -17,7 +17,7 @@ class IVindelHotspotPickSupport
 {
 public:
 	//! Both coordinates of the screen position of a hotspot that cannot be seen.
-	static const irr::s32 OFF_SCREEN = -10000;
+	static constexpr irr::s32 OFF_SCREEN = -10000;
 
 	virtual ~IVindelHotspotPickSupport() {}
 	//! Where the node appears on the screen, seen from the camera (the scene's active camera for

@@ -13,7 +13,7 @@ public:
 	static const irr::c8* const VERTEX_PROGRAM;
 	static const irr::c8* const PIXEL_PROGRAM;
 	//! The most lights the program adds up.
-	static const irr::s32 MAX_LIGHTS = 4;
+	static constexpr irr::s32 MAX_LIGHTS = 4;
 
 	void OnSetMaterial(const irr::video::SMaterial& material) override;
 	void OnSetConstants(irr::video::IMaterialRendererServices* services, irr::s32 userData) override;

@@ -43,7 +43,7 @@ public:
 	};
 	static const irr::c8* const DEFAULT_FONT;
 	//! Lines wrap this much inside the rectangle's width.
-	static const irr::s32 MULTILINE_MARGIN = 6;
+	static constexpr irr::s32 MULTILINE_MARGIN = 6;
 
 	//! The GUI environment and the cursor control (both grabbed, either may be none) give the fonts
 	//! and the pointer position for hovering.

@@ -36,7 +36,7 @@ class CVindelMeshSceneNode : public irr::scene::IMeshSceneNode,
 public:
 	//! Attribute option flag under which the editor's own attributes ("Mesh", "ReadOnlyMaterials")
 	//! are exchanged as well.
-	static const irr::s32 EDITOR_ATTRIBUTE_FLAG = 8;
+	static constexpr irr::s32 EDITOR_ATTRIBUTE_FLAG = 8;
 
 	CVindelMeshSceneNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager, irr::s32 id,
 	                     const irr::core::vector3df& position = irr::core::vector3df(0.f, 0.f, 0.f),

@@ -37,7 +37,7 @@ public:
 	};
 	//! One buffer with 16-bit indices holds four vertices per particle: more cannot be drawn at once,
 	//! whatever MaxParticles asks for.
-	static const irr::u32 PARTICLE_LIMIT = 16383;
+	static constexpr irr::u32 PARTICLE_LIMIT = 16383;
 
 	CVindelParticleSystemSceneNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager,
 	                               irr::s32 id,

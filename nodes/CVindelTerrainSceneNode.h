@@ -49,7 +49,7 @@ class CVindelTerrainSceneNode : public irr::scene::ISceneNode,
 {
 public:
 	//! The first material type value the rebuilt meshes use for two textures.
-	static const irr::s32 BLEND_MATERIAL_TYPE = 25;
+	static constexpr irr::s32 BLEND_MATERIAL_TYPE = 25;
 
 	CVindelTerrainSceneNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager,
 	                        irr::s32 id,

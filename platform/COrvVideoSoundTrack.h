@@ -13,8 +13,8 @@
 class COrvVideoSoundTrack
 {
 public:
-	static const irr::u32 RATE = 44100;
-	static const irr::u32 CHANNELS = 2;
+	static constexpr irr::u32 RATE = 44100;
+	static constexpr irr::u32 CHANNELS = 2;
 
 	//! None when no sound engine made an OpenAL context (the player then runs silent) or the
 	//! source cannot be made.

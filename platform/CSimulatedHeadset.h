@@ -35,7 +35,7 @@ public:
 	static const irr::core::dimension2du DEFAULT_RESOLUTION;
 	static const irr::f64 FRAME_SECONDS;
 	//! Quads along each side of an eye's distortion mesh.
-	static const irr::u32 MESH_QUADS = 64;
+	static constexpr irr::u32 MESH_QUADS = 64;
 
 	//! resolution as the display reports it (zero is kept: such a display is not usable).
 	CSimulatedHeadset(const irr::core::dimension2du& resolution,

@@ -8,7 +8,7 @@
 struct SPlayerSettings
 {
 	enum { RECORD_SIZE = 307, LOADING_TEXT_SIZE = 255 };
-	static const irr::u32 MAGIC = 0x12349876;
+	static constexpr irr::u32 MAGIC = 0x12349876;
 
 	irr::u32 Magic;
 	irr::u32 ArchiveOffset;

@@ -774,6 +774,12 @@ TEST_F(HeadsetPictures, AScriptedYawTurnsBothViews)
 
 TEST_F(HeadsetPictures, TheMouseTurnsAFirstPersonCameraSidewaysOnlyWhileTheHeadGivesThePitch)
 {
+	// The pointer is the display's own: tests that run beside this one on a shared display move it.
+	CPrivateDisplay server;
+	ASSERT_TRUE(server.started()) << "Xvfb did not start";
+	const char* previous = getenv("DISPLAY");
+	const std::string saved = previous ? previous : "";
+	setenv("DISPLAY", server.name().c_str(), 1);
 	CPlayer* player = startPlayer(0.5f);
 	ASSERT_TRUE(player->isOculusMode());
 	IrrlichtDevice* device = player->getDevice();
@@ -792,6 +798,8 @@ TEST_F(HeadsetPictures, TheMouseTurnsAFirstPersonCameraSidewaysOnlyWhileTheHeadG
 	EXPECT_NEAR(turned.X, 0.f, 0.5f);
 	EXPECT_EQ(device->getCursorControl()->getRelativePosition(), core::position2df(0.5f, 0.5f));
 	delete player;
+	if (previous)
+		setenv("DISPLAY", saved.c_str(), 1);
 }
 
 // ---------------------------------------------------------------- published programs
