@@ -23,6 +23,10 @@ namespace
 const c8* const CONTEXT_PARAMETER = "OrvSceneContext";
 const f32 FOG_START = 50.f;
 const f32 FOG_END = 100.f;
+//! Counts changes of any tree made outside a context; an index built at another count is stale.
+u32 TreeGeneration = 1;
+//! Trusted walks in progress, over all contexts.
+u32 TrustedWalks = 0;
 
 bool getBoolParameter(scene::ISceneManager* sceneManager, const c8* name)
 {
@@ -204,10 +208,12 @@ void CVindelSceneContext::beginDispatch()
 {
 	grab();
 	++DispatchDepth;
+	beginTrustedWalk();
 }
 
 void CVindelSceneContext::endDispatch()
 {
+	endTrustedWalk();
 	--DispatchDepth;
 	if (DispatchDepth == 0)
 		applyParentChanges();
@@ -222,7 +228,7 @@ void CVindelSceneContext::setParentWhenSafe(scene::ISceneNode* node, scene::ISce
 		return;
 	if (DispatchDepth == 0)
 	{
-		node->setParent(parent);
+		moveNode(node, parent);
 		return;
 	}
 	// The engine walks child lists while it animates: a move now would free the entry it stands on.
@@ -232,16 +238,24 @@ void CVindelSceneContext::setParentWhenSafe(scene::ISceneNode* node, scene::ISce
 	ParentChanges.push_back(change);
 }
 
+void CVindelSceneContext::moveNode(scene::ISceneNode* node, scene::ISceneNode* parent)
+{
+	// A move inside the tree keeps its membership; one out of it or into it does not.
+	const bool staysInTree = containsNode(node) && containsNode(parent);
+	node->setParent(parent);
+	if (!staysInTree)
+		noteTreeChanged();
+}
+
 void CVindelSceneContext::applyParentChanges()
 {
 	core::array<SParentChange> changes(ParentChanges);
 	ParentChanges.clear();
-	scene::ISceneNode* root = SceneManager ? SceneManager->getRootSceneNode() : nullptr;
 	for (u32 i = 0; i < changes.size(); ++i)
 	{
 		// A node deleted or moved into a cycle meanwhile stays where it is.
-		if (root && isNodeInTree(root, changes[i].Node) && isNodeInTree(root, changes[i].Parent) &&
-			!isNodeInTree(changes[i].Node, changes[i].Parent))
+		if (containsNode(changes[i].Node) && containsNode(changes[i].Parent) &&
+		    !isNodeInTree(changes[i].Node, changes[i].Parent))
 			changes[i].Node->setParent(changes[i].Parent);
 		changes[i].Node->drop();
 		changes[i].Parent->drop();
@@ -254,6 +268,82 @@ void CVindelSceneContext::clearScene()
 		return;
 	processDeletionQueue(true);
 	SceneManager->clear();
+	noteTreeChanged();
+}
+
+void CVindelSceneContext::noteTreeChanged()
+{
+	++TreeGeneration;
+	// Zero marks an index never built.
+	if (TreeGeneration == 0)
+		++TreeGeneration;
+}
+
+void CVindelSceneContext::beginTrustedWalk()
+{
+	++TrustedWalks;
+}
+
+void CVindelSceneContext::endTrustedWalk()
+{
+	if (TrustedWalks > 0 && --TrustedWalks == 0)
+		noteTreeChanged();
+}
+
+bool CVindelSceneContext::containsNode(const scene::ISceneNode* node)
+{
+	if (!SceneManager || !node)
+		return false;
+	scene::ISceneNode* root = SceneManager->getRootSceneNode();
+	if (node == root)
+		return true;
+	if (TrustedWalks == 0)
+		return isNodeInTree(root, node);
+	refreshMembers();
+	if (Members.count(node))
+		return true;
+	if (!isNodeInTree(root, node))
+		return false;
+	// Added without notice: the index is built again on the next question.
+	MembersGeneration = 0;
+	return true;
+}
+
+void CVindelSceneContext::refreshMembers()
+{
+	if (MembersGeneration == TreeGeneration)
+		return;
+	Members.clear();
+	core::array<scene::ISceneNode*> pending;
+	pending.push_back(SceneManager->getRootSceneNode());
+	while (!pending.empty())
+	{
+		scene::ISceneNode* current = pending.getLast();
+		pending.erase(pending.size() - 1);
+		Members.insert(current);
+		const core::list<scene::ISceneNode*>& children = current->getChildren();
+		for (core::list<scene::ISceneNode*>::ConstIterator it = children.begin(); it != children.end(); ++it)
+			pending.push_back(*it);
+	}
+	MembersGeneration = TreeGeneration;
+}
+
+void CVindelSceneContext::forgetSubtree(scene::ISceneNode* node)
+{
+	// A stale index is built again anyway; a current one loses just what leaves the tree.
+	if (MembersGeneration != TreeGeneration)
+		return;
+	core::array<scene::ISceneNode*> pending;
+	pending.push_back(node);
+	while (!pending.empty())
+	{
+		scene::ISceneNode* current = pending.getLast();
+		pending.erase(pending.size() - 1);
+		Members.erase(current);
+		const core::list<scene::ISceneNode*>& children = current->getChildren();
+		for (core::list<scene::ISceneNode*>::ConstIterator it = children.begin(); it != children.end(); ++it)
+			pending.push_back(*it);
+	}
 }
 
 bool CVindelSceneContext::postEventFromUser(const SEvent& event)
@@ -295,6 +385,7 @@ void CVindelSceneContext::registerEventAnimator(scene::ISceneNodeAnimator* anima
 		return;
 	animator->grab();
 	EventAnimators.push_back(animator);
+	RegisteredAnimators.insert(animator);
 }
 
 void CVindelSceneContext::unregisterEventAnimator(scene::ISceneNodeAnimator* animator)
@@ -308,23 +399,17 @@ void CVindelSceneContext::unregisterEventAnimator(scene::ISceneNodeAnimator* ani
 			continue;
 		}
 		EventAnimators.erase(i);
+		RegisteredAnimators.erase(animator);
 		++EventAnimatorRemovals;
 		animator->drop();
 	}
-}
-
-bool CVindelSceneContext::isEventAnimatorRegistered(scene::ISceneNodeAnimator* animator) const
-{
-	for (u32 i = 0; i < EventAnimators.size(); ++i)
-		if (EventAnimators[i] == animator)
-			return true;
-	return false;
 }
 
 void CVindelSceneContext::releaseEventAnimators()
 {
 	core::array<scene::ISceneNodeAnimator*> released(EventAnimators);
 	EventAnimators.clear();
+	RegisteredAnimators.clear();
 	++EventAnimatorRemovals;
 	for (u32 i = 0; i < released.size(); ++i)
 		released[i]->drop();
@@ -477,5 +562,6 @@ void CVindelSceneContext::deleteNode(scene::ISceneNode* node)
 			extras->onSceneNodeDeleted();
 		animators[i]->drop();
 	}
+	forgetSubtree(node);
 	node->remove();
 }
