@@ -300,7 +300,7 @@ bool CVindelSceneContext::containsNode(const scene::ISceneNode* node)
 	if (TrustedWalks == 0)
 		return isNodeInTree(root, node);
 	refreshMembers();
-	if (Members.count(node))
+	if (Members.contains(node))
 		return true;
 	if (!isNodeInTree(root, node))
 		return false;
@@ -313,7 +313,9 @@ void CVindelSceneContext::refreshMembers()
 {
 	if (MembersGeneration == TreeGeneration)
 		return;
+	const u32 before = Members.size();
 	Members.clear();
+	Members.reserve(before);
 	core::array<scene::ISceneNode*> pending;
 	pending.push_back(SceneManager->getRootSceneNode());
 	while (!pending.empty())

@@ -7,6 +7,8 @@
 #include <SColor.h>
 #include <unordered_set>
 
+#include "engine/CVindelNodeSet.h"
+
 namespace irr
 {
 class ITimer;
@@ -202,7 +204,7 @@ private:
 	//! The same animators, for a registration test that does not grow with their number.
 	std::unordered_set<const irr::scene::ISceneNodeAnimator*> RegisteredAnimators;
 	//! The nodes of the manager's tree, valid while MembersGeneration is the current tree generation.
-	std::unordered_set<const irr::scene::ISceneNode*> Members;
+	CVindelNodeSet Members;
 	irr::u32 MembersGeneration = 0;
 	//! Counts removals from EventAnimators, so that dispatch knows when membership may have changed.
 	irr::u32 EventAnimatorRemovals = 0;
