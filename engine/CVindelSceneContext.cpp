@@ -27,6 +27,9 @@ const f32 FOG_END = 100.f;
 u32 TreeGeneration = 1;
 //! Trusted walks in progress, over all contexts.
 u32 TrustedWalks = 0;
+u32 PickEpoch = 0;
+bool PickEpochOpen = false;
+bool PickEpochKept = false;
 
 bool getBoolParameter(scene::ISceneManager* sceneManager, const c8* name)
 {
@@ -279,6 +282,21 @@ void CVindelSceneContext::noteTreeChanged()
 		++TreeGeneration;
 }
 
+bool CVindelSceneContext::isPickEpochOpen()
+{
+	return PickEpochOpen;
+}
+
+u32 CVindelSceneContext::getPickEpoch()
+{
+	return PickEpoch;
+}
+
+void CVindelSceneContext::keepPickEpoch()
+{
+	PickEpochKept = true;
+}
+
 void CVindelSceneContext::beginTrustedWalk()
 {
 	++TrustedWalks;
@@ -373,9 +391,19 @@ bool CVindelSceneContext::postEventToAnimators(const SEvent& event)
 	// Only after a removal during the walk is membership worth the search.
 	const u32 removalsBefore = EventAnimatorRemovals;
 	bool absorbed = false;
+	const bool pickEpochWasOpen = PickEpochOpen;
+	PickEpochKept = false;
 	for (u32 i = 0; i < receivers.size() && !absorbed; ++i)
 		if (EventAnimatorRemovals == removalsBefore || isEventAnimatorRegistered(receivers[i]))
+		{
+			if (!PickEpochKept)
+				++PickEpoch;
+			PickEpochKept = false;
+			PickEpochOpen = true;
 			absorbed = receivers[i]->OnEvent(event);
+			PickEpochOpen = pickEpochWasOpen;
+		}
+	PickEpochKept = false;
 	for (u32 i = 0; i < receivers.size(); ++i)
 		receivers[i]->drop();
 	return absorbed;

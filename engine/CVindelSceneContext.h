@@ -126,6 +126,13 @@ public:
 	static void beginTrustedWalk();
 	static void endTrustedWalk();
 
+	//! What the pick tests of one event may share: true only while an event walk hands the event
+	//! to a receiver, and the epoch changes for each receiver unless the one before it changed
+	//! nothing and said so with keepPickEpoch (a click trigger that did not fire).
+	static bool isPickEpochOpen();
+	static irr::u32 getPickEpoch();
+	static void keepPickEpoch();
+
 	//! Moves a node under a new parent now, or, while the scene is drawn or handed an event, once
 
 	//! that is over (the engine walks child lists meanwhile).
