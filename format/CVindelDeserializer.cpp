@@ -91,6 +91,10 @@ long CVindelDeserializer::getPosition() const
 
 bool CVindelDeserializer::seekFile(long position)
 {
+	// Readers move to where they already are at the end of most chunks; asking the file would
+	// throw its read buffer away each time.
+	if (PositionKnown && position == Position)
+		return true;
 	const bool moved = File->seek(position);
 	Position = position;
 	// A failed move may leave the file anywhere: it is asked again.
