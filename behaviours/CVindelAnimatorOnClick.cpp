@@ -58,6 +58,9 @@ bool CVindelAnimatorOnClick::OnEvent(const SEvent& event)
 		return false;
 	if (mayFireFor(Node) && isNodeHit(Node, event.MouseInput.X, event.MouseInput.Y))
 		runActionList(Action, Node, SceneManager);
+	else
+		// Nothing moved: the next trigger may reuse this one's ray and world test.
+		CVindelSceneContext::keepPickEpoch();
 	return false;
 }
 

@@ -75,7 +75,7 @@ bool CVindelBehaviour::isPlayerScene() const
 
 bool CVindelBehaviour::isInScene(const scene::ISceneNode* node) const
 {
-	return SceneManager && isNodeInTree(SceneManager->getRootSceneNode(), node);
+	return isNodeInScene(SceneManager, node);
 }
 
 bool CVindelBehaviour::mayFireFor(scene::ISceneNode* node) const

@@ -9,6 +9,7 @@
 
 #include "behaviours/IVindelHotspotPickSupport.h"
 #include "behaviours/IVindelOverlayPickSupport.h"
+#include "engine/CVindelSceneContext.h"
 #include "engine/IVindelMetaTriangleSelector.h"
 #include "engine/VindelNodeTypes.h"
 #include "engine/VindelTriangleSelectors.h"
@@ -40,6 +41,87 @@ bool isOverlayHit(scene::ISceneNode* node, const core::position2di& point)
 {
 	IVindelOverlayPickSupport* overlay = dynamic_cast<IVindelOverlayPickSupport*>(node);
 	return overlay && isInside(overlay->computeRect(false), point);
+}
+
+//! What the pick tests of one event share (see CVindelSceneContext::isPickEpochOpen): the ray of a
+//! screen point, and how far along the whole ray the world, nothing left out, first lies.
+struct SPickShare
+{
+	u32 Epoch = 0;
+	const scene::ISceneManager* Manager = nullptr;
+	const scene::ICameraSceneNode* Camera = nullptr;
+	core::position2di Point;
+	core::line3df Ray;
+	const scene::ITriangleSelector* World = nullptr;
+	f32 WorldDistance = NO_OCCLUDER;
+};
+SPickShare Share;
+
+bool isSamePoint(const core::vector3df& a, const core::vector3df& b)
+{
+	// Exactly: the engine's comparison allows a rounding error.
+	return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
+}
+
+bool isSameLine(const core::line3df& a, const core::line3df& b)
+{
+	return isSamePoint(a.start, b.start) && isSamePoint(a.end, b.end);
+}
+
+bool isShared(const scene::ISceneManager* sceneManager)
+{
+	return CVindelSceneContext::isPickEpochOpen() && Share.Epoch == CVindelSceneContext::getPickEpoch() &&
+	       Share.Manager == sceneManager;
+}
+
+core::line3df rayFromScreen(scene::ISceneManager* sceneManager, scene::ICameraSceneNode* camera,
+                            const core::position2di& point)
+{
+	if (isShared(sceneManager) && Share.Camera == camera && Share.Point == point)
+		return Share.Ray;
+	const core::line3df ray = sceneManager->getSceneCollisionManager()->getRayFromScreenCoordinates(point, camera);
+	if (!CVindelSceneContext::isPickEpochOpen())
+		return ray;
+	Share = SPickShare();
+	Share.Epoch = CVindelSceneContext::getPickEpoch();
+	Share.Manager = sceneManager;
+	Share.Camera = camera;
+	Share.Point = point;
+	Share.Ray = ray;
+	return ray;
+}
+
+f32 firstHitDistance(scene::ISceneManager* sceneManager, scene::ITriangleSelector* world,
+                     const core::line3df& segment)
+{
+	core::vector3df hit;
+	core::triangle3df triangle;
+	scene::ISceneNode* hitNode = nullptr;
+	const bool found =
+	    sceneManager->getSceneCollisionManager()->getCollisionPoint(segment, world, hit, triangle, hitNode);
+	return found ? f32(hit.getDistanceFrom(segment.start)) : NO_OCCLUDER;
+}
+
+//! True when nothing of the world, the picked node's own entries included, lies on the ray of this
+//! event before end (a point on it): then no narrower test can find an occluder either.
+bool isClearAlongSharedRay(scene::ISceneManager* sceneManager, scene::ITriangleSelector* world,
+                           const core::line3df& ray, const core::vector3df& end)
+{
+	if (!world || !isShared(sceneManager) || !isSameLine(Share.Ray, ray))
+		return false;
+	if (Share.World != world)
+	{
+		IVindelMetaTriangleSelector* meta = getVindelMetaTriangleSelector(world);
+		scene::ISceneNode* ignoredBefore = meta ? meta->getNodeToIgnore() : nullptr;
+		if (meta)
+			meta->setNodeToIgnore(nullptr);
+		Share.WorldDistance = firstHitDistance(sceneManager, world, ray);
+		if (meta)
+			meta->setNodeToIgnore(ignoredBefore);
+		Share.World = world;
+	}
+	// A margin for rounding: near the end the exact test decides.
+	return Share.WorldDistance > f32(end.getDistanceFrom(ray.start)) * 1.001f + 0.001f;
 }
 
 //! How far from start the segment first meets the world, leaving out the picked node's own entries.
@@ -100,6 +182,8 @@ bool isMeshHit(scene::ISceneManager* sceneManager, scene::ISceneNode* node,
 		return false;
 	if (!options.OcclusionTest)
 		return true;
+	if (isClearAlongSharedRay(sceneManager, options.World, ray, point))
+		return true;
 	const f32 occluder = distanceToOccluder(sceneManager, options.World, node, ray.start, point);
 	return point.getDistanceFrom(ray.start) <= occluder;
 }
@@ -132,9 +216,7 @@ bool isVindelNodeHit(scene::ISceneManager* sceneManager, scene::ISceneNode* node
 	scene::ICameraSceneNode* camera = sceneManager->getActiveCamera();
 	if (!camera)
 		return false;
-	const core::line3df ray =
-	    sceneManager->getSceneCollisionManager()->getRayFromScreenCoordinates(point, camera);
-	return isVindelNodeHitByRay(sceneManager, node, ray, options);
+	return isVindelNodeHitByRay(sceneManager, node, rayFromScreen(sceneManager, camera, point), options);
 }
 
 bool isVindelNodeHitByRay(scene::ISceneManager* sceneManager, scene::ISceneNode* node,

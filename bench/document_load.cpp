@@ -1,6 +1,7 @@
 // Load time of a large document (about 50 MB: 20,000 nodes with a small mesh each, 200 embedded PNG and BMP
 // textures) next to the bare work inside it, measured side by side in one run: reading the same bytes with
-// one fread, and decoding the same images alone with the engine (createImageFromFile on memory files).
+// one fread, decoding the same images alone with the engine (createImageFromFile on memory files), and
+// building the same groups, nodes and cube meshes from memory with stock engine calls.
 //
 //   bench-document_load [rounds]      (default 3; the best round of each counts)
 
@@ -225,6 +226,51 @@ double timeLoad(IrrlichtDevice* device, const std::string& path, u32& nodes)
 	device->getSceneManager()->getMeshCache()->clear();
 	return seconds;
 }
+//! The scene of the document built with the engine alone: the same groups and mesh nodes, each
+//! with a cube mesh of its own copied from memory, named, placed and given its texture by name.
+double timeStockBuild(IrrlichtDevice* device, const std::vector<SImage>& images)
+{
+	video::IVideoDriver* driver = device->getVideoDriver();
+	for (const SImage& image : images)
+	{
+		video::IImage* pixel = driver->createImage(video::ECF_A8R8G8B8, core::dimension2du(1, 1));
+		driver->addTexture(image.Name.c_str(), pixel);
+		pixel->drop();
+	}
+	scene::IMesh* source = device->getSceneManager()->getGeometryCreator()->createCubeMesh();
+	const scene::IMeshBuffer* part = source->getMeshBuffer(0);
+	const video::S3DVertex* vertices = static_cast<const video::S3DVertex*>(part->getVertices());
+	const auto start = std::chrono::steady_clock::now();
+	scene::ISceneManager* manager = device->getSceneManager()->createNewSceneManager(false);
+	scene::ISceneNode* group = manager->getRootSceneNode();
+	for (u32 i = 0; i < NODE_COUNT; ++i)
+	{
+		const s32 id = s32(10 + i);
+		const core::vector3df position(f32(i % 100), f32(i / 100), 0.f);
+		if (i % NODES_PER_GROUP == 0)
+		{
+			group = manager->addEmptySceneNode(nullptr, id);
+			group->setPosition(position);
+			continue;
+		}
+		scene::SMeshBuffer* buffer = new scene::SMeshBuffer();
+		buffer->append(vertices, part->getVertexCount(), part->getIndices(), part->getIndexCount());
+		buffer->recalculateBoundingBox();
+		scene::SMesh* mesh = new scene::SMesh();
+		mesh->addMeshBuffer(buffer);
+		buffer->drop();
+		mesh->recalculateBoundingBox();
+		scene::IMeshSceneNode* node = manager->addMeshSceneNode(mesh, group, id, position);
+		mesh->drop();
+		node->setName(("node" + std::to_string(i)).c_str());
+		node->getMaterial(0).setTexture(0, driver->findTexture(images[i % images.size()].Name.c_str()));
+	}
+	const double seconds = secondsSince(start);
+	manager->drop();
+	source->drop();
+	driver->removeAllTextures();
+	return seconds;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -253,7 +299,7 @@ int main(int argc, char** argv)
 		return 1;
 	}
 
-	double bestFread = 1e9, bestDecode = 1e9, bestLoad = 1e9;
+	double bestFread = 1e9, bestDecode = 1e9, bestLoad = 1e9, bestBuild = 1e9;
 	size_t bytes = 0;
 	u32 decoded = 0, nodes = 0;
 	for (int round = 0; round < rounds; ++round)
@@ -261,6 +307,7 @@ int main(int argc, char** argv)
 		bestFread = std::min(bestFread, timeFread(path, bytes));
 		bestDecode = std::min(bestDecode, timeDecode(device, images, decoded));
 		bestLoad = std::min(bestLoad, timeLoad(device, path, nodes));
+		bestBuild = std::min(bestBuild, timeStockBuild(device, images));
 	}
 	std::remove(path.c_str());
 	device->drop();
@@ -271,8 +318,10 @@ int main(int argc, char** argv)
 	std::printf("best of %d rounds:\n", rounds);
 	std::printf("  fread of the whole file          %9.2f ms\n", bestFread * 1000.0);
 	std::printf("  engine decode of the images      %9.2f ms\n", bestDecode * 1000.0);
+	std::printf("  stock engine build of the scene  %9.2f ms\n", bestBuild * 1000.0);
 	std::printf("  CVindelDocument::load            %9.2f ms\n", bestLoad * 1000.0);
 	std::printf("ratio load / (fread + decode)      %9.2f\n", bestLoad / (bestFread + bestDecode));
+	std::printf("ratio load / (fread + decode + build) %6.2f\n", bestLoad / (bestFread + bestDecode + bestBuild));
 	std::printf("ratio load / fread                 %9.2f\n", bestLoad / bestFread);
 	return 0;
 }

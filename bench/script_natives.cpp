@@ -1,6 +1,8 @@
 // Cost of script natives and of the per-frame event call, side by side with bare SpiderMonkey in
 // the same context: an empty JSNative, a JSNative doing a typical native's work by hand, and the
-// same function called by name without the engine around it.
+// same function called by name without the engine around it; and natives that take a node on a
+// 10-node and a 10,000-node scene, whose validity test asks the scene's membership index, beside
+// the same call on the large scene without a scene context, where the test walks the tree.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include <irrlicht.h>
 
+#include "engine/CVindelSceneContext.h"
 #include "scripting/CScriptArguments.h"
 #include "scripting/CSpidermonkeyScriptEngine.h"
 #include "scripting/ScriptPreludes.h"
@@ -72,6 +75,16 @@ double nowNs()
 	                  .count());
 }
 
+//! A scene of count empty nodes under the root; the last one, which a walk of the tree meets last,
+//! is the script's "probe".
+scene::ISceneManager* makeScene(IrrlichtDevice* device, int count, scene::ISceneNode*& last)
+{
+	scene::ISceneManager* smgr = device->getSceneManager()->createNewSceneManager(false);
+	for (int i = 0; i < count; ++i)
+		last = smgr->addEmptySceneNode();
+	return smgr;
+}
+
 double median(std::vector<double> values)
 {
 	std::sort(values.begin(), values.end());
@@ -79,15 +92,16 @@ double median(std::vector<double> values)
 }
 
 //! Nanoseconds per call of a script loop calling function with the arguments, minus the empty loop.
-double timeScriptLoop(CSpidermonkeyScriptEngine* engine, const std::string& call, double loopCost)
+double timeScriptLoop(CSpidermonkeyScriptEngine* engine, const std::string& call, double loopCost,
+                      int calls = NATIVE_CALLS)
 {
-	const std::string code = "for (var i = 0; i < " + std::to_string(NATIVE_CALLS) + "; ++i) " + call + ";";
+	const std::string code = "for (var i = 0; i < " + std::to_string(calls) + "; ++i) " + call + ";";
 	std::vector<double> samples;
 	for (int round = 0; round < ROUNDS; ++round)
 	{
 		const double start = nowNs();
 		engine->executeCode(code.c_str(), "bench");
-		samples.push_back((nowNs() - start) / NATIVE_CALLS - loopCost);
+		samples.push_back((nowNs() - start) / calls - loopCost);
 	}
 	return median(samples);
 }
@@ -145,6 +159,48 @@ int main()
 	printRow("engine dispatcher: empty handler", engineEmptyNs, bareEmptyNs);
 	printRow("engine dispatcher: typical native (node, 3 numbers)", engineTypicalNs, bareEmptyNs);
 	printRow("engine: orvGetSceneNodeFromId on a small scene", findByIdNs, bareEmptyNs);
+
+	struct SSceneCase
+	{
+		const c8* Name;
+		int Nodes;
+		bool Context;
+	};
+	const SSceneCase sceneCases[] = {{"10 nodes", 10, true},
+	                                 {"10,000 nodes", 10000, true},
+	                                 {"10,000 nodes, tree walk (no context)", 10000, false}};
+	const c8* const nodeCalls[] = {"orvGetSceneNodeChildCount(probe)",
+	                               "orvGetSceneNodeProperty(probe, 'Visible')"};
+	printf("Node-taking natives on the probe, the last node of the scene's tree\n");
+	for (const c8* call : nodeCalls)
+	{
+		double small = 0.0;
+		for (const SSceneCase& sceneCase : sceneCases)
+		{
+			scene::ISceneNode* probe = nullptr;
+			scene::ISceneManager* smgr = makeScene(device, sceneCase.Nodes, probe);
+			CVindelSceneContext* sceneContext =
+			    sceneCase.Context ? CVindelSceneContext::attach(smgr, device->getTimer()) : nullptr;
+			engine->setSceneManager(smgr);
+			BenchNode = probe;
+			engine->executeCode("var probe = makeNode();", "bench");
+			// The walk costs too much for a million calls: a thousandth of them, scaled.
+			const double ns = sceneCase.Context ? timeScriptLoop(engine, call, loop)
+			                                    : timeScriptLoop(engine, call, loop, NATIVE_CALLS / 1000);
+			if (small == 0.0)
+				small = ns;
+			const std::string what = std::string(call) + ", " + sceneCase.Name;
+			printf("  %-72s %9.1f ns  %8.2fx empty JSNative  %8.2fx the 10-node scene\n", what.c_str(), ns,
+			       ns / bareEmptyNs, ns / small);
+			engine->setSceneManager(nullptr);
+			if (sceneContext)
+			{
+				sceneContext->detach();
+				sceneContext->drop();
+			}
+			smgr->drop();
+		}
+	}
 
 	engine->executeCode(FRAME_EVENTS_PRELUDE, "bench");
 	engine->executeCode(

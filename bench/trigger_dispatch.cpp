@@ -1,9 +1,11 @@
-// Cost of handing one mouse event to a scene with 100, 1,000 and 10,000 registered click triggers,
-// each on its own cube node, none of them under the cursor. Two events: a mouse move, which every
-// trigger turns down at once, and a left-button release, for which every trigger tests that its
-// node is still in the scene (a walk of the tree) and casts its ray. Beside them: the engine's own
-// scene manager handing the same event to its camera alone, and the same number of bare virtual
-// calls on trivial receivers. Each figure is the best of a few runs, in microseconds per event.
+// Cost of handing one mouse event to a 10,000-node scene with 100, 1,000 and 10,000 registered click
+// triggers, each on its own cube node, none of them under the cursor. Two events: a mouse move,
+// which every trigger turns down at once, and a left-button release, for which every trigger tests
+// that its node is still in the scene and casts its ray. Beside them: the engine's own scene manager
+// handing the same event to its camera alone, the same number of bare virtual calls on trivial
+// receivers, and what the release cost on top when each trigger's membership test was a walk of
+// the tree (the same walks, timed here). Each figure is the best of a few runs, in microseconds per
+// event.
 
 #include <irrlicht.h>
 
@@ -13,6 +15,7 @@
 
 #include "behaviours/CVindelAnimatorOnClick.h"
 #include "engine/CVindelSceneContext.h"
+#include "engine/VindelNodeOperations.h"
 
 using namespace irr;
 
@@ -21,6 +24,7 @@ namespace
 const int RUNS = 5;
 //! Each run repeats the event until at least this much time has passed.
 const double RUN_MICROSECONDS = 20000.0;
+const int SCENE_NODES = 10000;
 
 //! A receiver that does nothing, reached through its interface like the triggers are.
 class CBareReceiver : public IEventReceiver
@@ -34,10 +38,10 @@ public:
 	long Seen = 0;
 };
 
-template <class F> double bestMicrosecondsPerCall(F call)
+template <class F> double bestMicrosecondsPerCall(F call, int runs = RUNS)
 {
 	double best = 1e30;
-	for (int run = 0; run < RUNS; ++run)
+	for (int run = 0; run < runs; ++run)
 	{
 		int calls = 0;
 		const auto start = std::chrono::steady_clock::now();
@@ -81,6 +85,9 @@ void addTriggers(scene::ISceneManager* smgr, int count)
 		node->addAnimator(trigger);
 		trigger->drop();
 	}
+	// The rest of the scene: plain nodes far behind the camera.
+	for (int i = count; i < SCENE_NODES; ++i)
+		smgr->addEmptySceneNode(nullptr, -1)->setPosition(core::vector3df(0.f, 0.f, -1000.f));
 	smgr->getRootSceneNode()->OnAnimate(0);
 }
 
@@ -114,10 +121,27 @@ void measure(IrrlichtDevice* device, int count)
 				    break;
 	    });
 
-	std::printf("%6d triggers: move %10.2f us  release %12.2f us  | engine alone %6.3f us  %6d bare "
-	            "virtual calls %8.2f us  | move/bare %6.1f  release/bare %9.1f\n",
-	            count, moveTime, clickTime, engineTime, count, bareTime, moveTime / bareTime,
-	            clickTime / bareTime);
+	// The membership test as a walk of the tree per trigger, for every trigger of the release.
+	std::vector<scene::ISceneNode*> triggerNodes;
+	for (scene::ISceneNode* child : smgr->getRootSceneNode()->getChildren())
+		if (!child->getAnimators().empty())
+			triggerNodes.push_back(child);
+	long found = 0;
+	const double walkTime = bestMicrosecondsPerCall(
+	    [&]()
+	    {
+		    for (scene::ISceneNode* node : triggerNodes)
+			    found += isNodeInTree(smgr->getRootSceneNode(), node);
+	    },
+	    count >= 10000 ? 1 : RUNS);
+
+	std::printf("%6d triggers: move %8.2f us  release %9.2f us (%5.3f us per trigger beyond the bare calls) "
+	            "| engine alone %6.3f us  bare calls %8.2f us | release/bare %6.1f | release with tree walks "
+	            "%12.2f us, %7.1fx the release now\n",
+	            count, moveTime, clickTime, (clickTime - bareTime) / count, engineTime, bareTime,
+	            clickTime / bareTime, clickTime + walkTime, (clickTime + walkTime) / clickTime);
+	if (found != 0 && found % long(triggerNodes.size()) != 0)
+		std::printf("a trigger's node was missing from the tree\n");
 	context->detach();
 	context->drop();
 	smgr->drop();
@@ -133,7 +157,8 @@ int main()
 		return 1;
 	}
 	device->getLogger()->setLogLevel(ELL_NONE);
-	std::printf("one mouse event through the scene context, best of %d runs\n", RUNS);
+	std::printf("one mouse event through the scene context of a %d-node scene, best of %d runs\n",
+	            SCENE_NODES, RUNS);
 	for (int count : {100, 1000, 10000})
 		measure(device, count);
 	device->drop();

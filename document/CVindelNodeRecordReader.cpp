@@ -1,5 +1,7 @@
 #include "document/CVindelNodeRecordReader.h"
 
+#include "engine/CVindelSceneContext.h"
+
 #include <ISceneManager.h>
 #include <ISceneNode.h>
 #include <SMaterial.h>
@@ -32,6 +34,8 @@ void CVindelNodeRecordReader::readNodeTree()
 		else
 			Reader->skipChunk();
 	}
+	// Many nodes at once: one rebuild of the scene's index instead of a walk per new node.
+	CVindelSceneContext::noteTreeChanged();
 }
 
 void CVindelNodeRecordReader::readHeader(SVindelNodeRecordHeader& header)

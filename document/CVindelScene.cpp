@@ -115,7 +115,10 @@ void CVindelScene::removeAllNodes()
 	if (SceneContext)
 		SceneContext->clearScene();
 	else
+	{
 		SceneManager->getRootSceneNode()->removeAll();
+		CVindelSceneContext::noteTreeChanged();
+	}
 }
 
 scene::IMetaTriangleSelector* CVindelScene::createWorldSelector(bool assignToNodes)

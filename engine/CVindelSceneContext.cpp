@@ -23,6 +23,13 @@ namespace
 const c8* const CONTEXT_PARAMETER = "OrvSceneContext";
 const f32 FOG_START = 50.f;
 const f32 FOG_END = 100.f;
+//! Counts changes of any tree made outside a context; an index built at another count is stale.
+u32 TreeGeneration = 1;
+//! Trusted walks in progress, over all contexts.
+u32 TrustedWalks = 0;
+u32 PickEpoch = 0;
+bool PickEpochOpen = false;
+bool PickEpochKept = false;
 
 bool getBoolParameter(scene::ISceneManager* sceneManager, const c8* name)
 {
@@ -204,10 +211,12 @@ void CVindelSceneContext::beginDispatch()
 {
 	grab();
 	++DispatchDepth;
+	beginTrustedWalk();
 }
 
 void CVindelSceneContext::endDispatch()
 {
+	endTrustedWalk();
 	--DispatchDepth;
 	if (DispatchDepth == 0)
 		applyParentChanges();
@@ -222,7 +231,7 @@ void CVindelSceneContext::setParentWhenSafe(scene::ISceneNode* node, scene::ISce
 		return;
 	if (DispatchDepth == 0)
 	{
-		node->setParent(parent);
+		moveNode(node, parent);
 		return;
 	}
 	// The engine walks child lists while it animates: a move now would free the entry it stands on.
@@ -232,16 +241,24 @@ void CVindelSceneContext::setParentWhenSafe(scene::ISceneNode* node, scene::ISce
 	ParentChanges.push_back(change);
 }
 
+void CVindelSceneContext::moveNode(scene::ISceneNode* node, scene::ISceneNode* parent)
+{
+	// A move inside the tree keeps its membership; one out of it or into it does not.
+	const bool staysInTree = containsNode(node) && containsNode(parent);
+	node->setParent(parent);
+	if (!staysInTree)
+		noteTreeChanged();
+}
+
 void CVindelSceneContext::applyParentChanges()
 {
 	core::array<SParentChange> changes(ParentChanges);
 	ParentChanges.clear();
-	scene::ISceneNode* root = SceneManager ? SceneManager->getRootSceneNode() : nullptr;
 	for (u32 i = 0; i < changes.size(); ++i)
 	{
 		// A node deleted or moved into a cycle meanwhile stays where it is.
-		if (root && isNodeInTree(root, changes[i].Node) && isNodeInTree(root, changes[i].Parent) &&
-			!isNodeInTree(changes[i].Node, changes[i].Parent))
+		if (containsNode(changes[i].Node) && containsNode(changes[i].Parent) &&
+		    !isNodeInTree(changes[i].Node, changes[i].Parent))
 			changes[i].Node->setParent(changes[i].Parent);
 		changes[i].Node->drop();
 		changes[i].Parent->drop();
@@ -254,6 +271,99 @@ void CVindelSceneContext::clearScene()
 		return;
 	processDeletionQueue(true);
 	SceneManager->clear();
+	noteTreeChanged();
+}
+
+void CVindelSceneContext::noteTreeChanged()
+{
+	++TreeGeneration;
+	// Zero marks an index never built.
+	if (TreeGeneration == 0)
+		++TreeGeneration;
+}
+
+bool CVindelSceneContext::isPickEpochOpen()
+{
+	return PickEpochOpen;
+}
+
+u32 CVindelSceneContext::getPickEpoch()
+{
+	return PickEpoch;
+}
+
+void CVindelSceneContext::keepPickEpoch()
+{
+	PickEpochKept = true;
+}
+
+void CVindelSceneContext::beginTrustedWalk()
+{
+	++TrustedWalks;
+}
+
+void CVindelSceneContext::endTrustedWalk()
+{
+	if (TrustedWalks > 0 && --TrustedWalks == 0)
+		noteTreeChanged();
+}
+
+bool CVindelSceneContext::containsNode(const scene::ISceneNode* node)
+{
+	if (!SceneManager || !node)
+		return false;
+	scene::ISceneNode* root = SceneManager->getRootSceneNode();
+	if (node == root)
+		return true;
+	if (TrustedWalks == 0)
+		return isNodeInTree(root, node);
+	refreshMembers();
+	if (Members.contains(node))
+		return true;
+	if (!isNodeInTree(root, node))
+		return false;
+	// Added without notice: the index is built again on the next question.
+	MembersGeneration = 0;
+	return true;
+}
+
+void CVindelSceneContext::refreshMembers()
+{
+	if (MembersGeneration == TreeGeneration)
+		return;
+	const u32 before = Members.size();
+	Members.clear();
+	Members.reserve(before);
+	core::array<scene::ISceneNode*> pending;
+	pending.push_back(SceneManager->getRootSceneNode());
+	while (!pending.empty())
+	{
+		scene::ISceneNode* current = pending.getLast();
+		pending.erase(pending.size() - 1);
+		Members.insert(current);
+		const core::list<scene::ISceneNode*>& children = current->getChildren();
+		for (core::list<scene::ISceneNode*>::ConstIterator it = children.begin(); it != children.end(); ++it)
+			pending.push_back(*it);
+	}
+	MembersGeneration = TreeGeneration;
+}
+
+void CVindelSceneContext::forgetSubtree(scene::ISceneNode* node)
+{
+	// A stale index is built again anyway; a current one loses just what leaves the tree.
+	if (MembersGeneration != TreeGeneration)
+		return;
+	core::array<scene::ISceneNode*> pending;
+	pending.push_back(node);
+	while (!pending.empty())
+	{
+		scene::ISceneNode* current = pending.getLast();
+		pending.erase(pending.size() - 1);
+		Members.erase(current);
+		const core::list<scene::ISceneNode*>& children = current->getChildren();
+		for (core::list<scene::ISceneNode*>::ConstIterator it = children.begin(); it != children.end(); ++it)
+			pending.push_back(*it);
+	}
 }
 
 bool CVindelSceneContext::postEventFromUser(const SEvent& event)
@@ -281,9 +391,19 @@ bool CVindelSceneContext::postEventToAnimators(const SEvent& event)
 	// Only after a removal during the walk is membership worth the search.
 	const u32 removalsBefore = EventAnimatorRemovals;
 	bool absorbed = false;
+	const bool pickEpochWasOpen = PickEpochOpen;
+	PickEpochKept = false;
 	for (u32 i = 0; i < receivers.size() && !absorbed; ++i)
 		if (EventAnimatorRemovals == removalsBefore || isEventAnimatorRegistered(receivers[i]))
+		{
+			if (!PickEpochKept)
+				++PickEpoch;
+			PickEpochKept = false;
+			PickEpochOpen = true;
 			absorbed = receivers[i]->OnEvent(event);
+			PickEpochOpen = pickEpochWasOpen;
+		}
+	PickEpochKept = false;
 	for (u32 i = 0; i < receivers.size(); ++i)
 		receivers[i]->drop();
 	return absorbed;
@@ -295,6 +415,7 @@ void CVindelSceneContext::registerEventAnimator(scene::ISceneNodeAnimator* anima
 		return;
 	animator->grab();
 	EventAnimators.push_back(animator);
+	RegisteredAnimators.insert(animator);
 }
 
 void CVindelSceneContext::unregisterEventAnimator(scene::ISceneNodeAnimator* animator)
@@ -308,23 +429,17 @@ void CVindelSceneContext::unregisterEventAnimator(scene::ISceneNodeAnimator* ani
 			continue;
 		}
 		EventAnimators.erase(i);
+		RegisteredAnimators.erase(animator);
 		++EventAnimatorRemovals;
 		animator->drop();
 	}
-}
-
-bool CVindelSceneContext::isEventAnimatorRegistered(scene::ISceneNodeAnimator* animator) const
-{
-	for (u32 i = 0; i < EventAnimators.size(); ++i)
-		if (EventAnimators[i] == animator)
-			return true;
-	return false;
 }
 
 void CVindelSceneContext::releaseEventAnimators()
 {
 	core::array<scene::ISceneNodeAnimator*> released(EventAnimators);
 	EventAnimators.clear();
+	RegisteredAnimators.clear();
 	++EventAnimatorRemovals;
 	for (u32 i = 0; i < released.size(); ++i)
 		released[i]->drop();
@@ -477,5 +592,6 @@ void CVindelSceneContext::deleteNode(scene::ISceneNode* node)
 			extras->onSceneNodeDeleted();
 		animators[i]->drop();
 	}
+	forgetSubtree(node);
 	node->remove();
 }

@@ -5,6 +5,9 @@
 #include <IEventReceiver.h>
 #include <irrArray.h>
 #include <SColor.h>
+#include <unordered_set>
+
+#include "engine/CVindelNodeSet.h"
 
 namespace irr
 {
@@ -101,8 +104,34 @@ public:
 	void registerEventAnimator(irr::scene::ISceneNodeAnimator* animator);
 	//! Removes every occurrence, dropping one reference per removed entry.
 	void unregisterEventAnimator(irr::scene::ISceneNodeAnimator* animator);
-	bool isEventAnimatorRegistered(irr::scene::ISceneNodeAnimator* animator) const;
+	bool isEventAnimatorRegistered(irr::scene::ISceneNodeAnimator* animator) const
+	{
+		return RegisteredAnimators.count(animator) != 0;
+	}
 	irr::u32 getEventAnimatorCount() const { return EventAnimators.size(); }
+
+	//! True when node is the manager's root or lies in its tree. Compares pointers only, so a node
+	//! that was removed and freed is never touched. Inside a trusted walk the answer comes from an
+	//! index of the tree, built once per walk and kept up to date by the changes the system makes,
+	//! so its cost does not grow with the scene; a node added without notice is found by a walk of
+	//! the tree. Outside one, the tree is walked.
+	bool containsNode(const irr::scene::ISceneNode* node);
+	//! Code that takes nodes out of a tree during a trusted walk other than through a context
+	//! (removing a child, clearing, moving a node out of its tree) calls this, so that no index
+	//! answers for a node that may be freed. Additions may call it too; they are found without it.
+	static void noteTreeChanged();
+	//! A stretch of work in which every change of a tree is made by the system itself, announced
+	//! as above: a drawing pass, an event walk, a script run. Nothing may be known of what other
+	//! code did before, so the indexes built inside the outermost such stretch end with it.
+	static void beginTrustedWalk();
+	static void endTrustedWalk();
+
+	//! What the pick tests of one event may share: true only while an event walk hands the event
+	//! to a receiver, and the epoch changes for each receiver unless the one before it changed
+	//! nothing and said so with keepPickEpoch (a click trigger that did not fire).
+	static bool isPickEpochOpen();
+	static irr::u32 getPickEpoch();
+	static void keepPickEpoch();
 
 	//! Moves a node under a new parent now, or, while the scene is drawn or handed an event, once
 
@@ -153,6 +182,9 @@ private:
 	void beginDispatch();
 	void endDispatch();
 	void applyParentChanges();
+	void moveNode(irr::scene::ISceneNode* node, irr::scene::ISceneNode* parent);
+	void refreshMembers();
+	void forgetSubtree(irr::scene::ISceneNode* node);
 
 	struct SDeletionEntry
 	{
@@ -176,6 +208,11 @@ private:
 	bool DrawingWithCallbacks;
 	CVindelDrawCallbackNode* CallbackNode;
 	irr::core::array<irr::scene::ISceneNodeAnimator*> EventAnimators;
+	//! The same animators, for a registration test that does not grow with their number.
+	std::unordered_set<const irr::scene::ISceneNodeAnimator*> RegisteredAnimators;
+	//! The nodes of the manager's tree, valid while MembersGeneration is the current tree generation.
+	CVindelNodeSet Members;
+	irr::u32 MembersGeneration = 0;
 	//! Counts removals from EventAnimators, so that dispatch knows when membership may have changed.
 	irr::u32 EventAnimatorRemovals = 0;
 	//! Drawing passes and event walks in progress; a detach asked for meanwhile waits for them.

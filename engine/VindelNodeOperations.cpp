@@ -1,5 +1,8 @@
 #include "engine/VindelNodeOperations.h"
 
+#include "engine/CVindelSceneContext.h"
+
+#include <ISceneManager.h>
 #include <ISceneNode.h>
 #include <ISceneNodeAnimator.h>
 
@@ -111,4 +114,13 @@ bool isNodeInTree(scene::ISceneNode* root, const scene::ISceneNode* node)
 			pending.push_back(*it);
 	}
 	return false;
+}
+
+bool isNodeInScene(scene::ISceneManager* sceneManager, const scene::ISceneNode* node)
+{
+	if (!sceneManager || !node)
+		return false;
+	if (CVindelSceneContext* context = CVindelSceneContext::get(sceneManager))
+		return context->containsNode(node);
+	return isNodeInTree(sceneManager->getRootSceneNode(), node);
 }

@@ -7,6 +7,7 @@ namespace irr
 {
 namespace scene
 {
+class ISceneManager;
 class ISceneNode;
 class ISceneNodeAnimator;
 } // namespace scene
@@ -30,5 +31,9 @@ irr::scene::ISceneNodeAnimator* getAnimatorOfType(irr::scene::ISceneNode* node, 
 //! True when node is root or lies in root's subtree. Compares pointers only, depth first, so a node
 //! pointer that may already be gone is never dereferenced.
 bool isNodeInTree(irr::scene::ISceneNode* root, const irr::scene::ISceneNode* node);
+
+//! True when node is the manager's root or lies in its tree, without dereferencing node: through
+//! the manager's scene context when it has one (in constant time), by isNodeInTree otherwise.
+bool isNodeInScene(irr::scene::ISceneManager* sceneManager, const irr::scene::ISceneNode* node);
 
 #endif

@@ -81,7 +81,35 @@ bool CVindelDeserializer::readHeader()
 
 long CVindelDeserializer::getPosition() const
 {
-	return File ? File->getPos() : 0;
+	if (!PositionKnown && File)
+	{
+		Position = File->getPos();
+		PositionKnown = true;
+	}
+	return File ? Position : 0;
+}
+
+bool CVindelDeserializer::seekFile(long position)
+{
+	// Readers move to where they already are at the end of most chunks; asking the file would
+	// throw its read buffer away each time.
+	if (PositionKnown && position == Position)
+		return true;
+	const bool moved = File->seek(position);
+	Position = position;
+	// A failed move may leave the file anywhere: it is asked again.
+	PositionKnown = moved;
+	return moved;
+}
+
+s32 CVindelDeserializer::readFile(void* target, u32 count)
+{
+	const s32 read = File->read(target, count);
+	if (read > 0)
+		Position += read;
+	else if (read < 0)
+		PositionKnown = false;
+	return read;
 }
 
 bool CVindelDeserializer::isAtEnd() const
@@ -121,7 +149,7 @@ void CVindelDeserializer::markBroken(long offset)
 		logWarning(line.c_str());
 	}
 	if (File)
-		File->seek(chunk.End);
+		seekFile(chunk.End);
 }
 
 u16 CVindelDeserializer::refuseChunk(long offset, bool toParentEnd, long ownEnd)
@@ -153,7 +181,7 @@ u16 CVindelDeserializer::readChunkHeader()
 	if (parent.End - start < CHUNK_HEADER_SIZE)
 		return refuseChunk(start, true, parent.End);
 	u8 bytes[CHUNK_HEADER_SIZE];
-	if (!File || File->read(bytes, CHUNK_HEADER_SIZE) != CHUNK_HEADER_SIZE)
+	if (!File || readFile(bytes, CHUNK_HEADER_SIZE) != CHUNK_HEADER_SIZE)
 		return refuseChunk(start, true, parent.End);
 	const u16 tag = u16(bytes[0] | (bytes[1] << 8));
 	const long end = start + CHUNK_HEADER_SIZE + long(littleEndianU32(bytes + 2));
@@ -195,7 +223,7 @@ bool CVindelDeserializer::seek(long position)
 	}
 	if (OpenChunks.size() == limitIndex + 1)
 		OpenChunks[limitIndex].Broken = false;
-	return File->seek(position);
+	return seekFile(position);
 }
 
 long CVindelDeserializer::getBytesLeft()
@@ -291,7 +319,7 @@ bool CVindelDeserializer::readRaw(void* target, u32 count)
 {
 	if (!require(count))
 		return false;
-	if (File->read(target, count) != s32(count))
+	if (readFile(target, count) != s32(count))
 	{
 		markBroken(innermost().Start);
 		return false;

@@ -133,8 +133,13 @@ public:
 	//! Looks a resolved name up the way readTexture does.
 	irr::video::ITexture* findOrLoadTexture(const irr::io::path& name) const;
 
-	//! Borrowed; the source file, for readers that hand a byte range to another loader.
-	irr::io::IReadFile* getFile() const { return File; }
+	//! Borrowed; the source file, for readers that hand a byte range to another loader. Whoever
+	//! reads or moves it directly may leave it anywhere: the next position is asked of the file.
+	irr::io::IReadFile* getFile() const
+	{
+		PositionKnown = false;
+		return File;
+	}
 	//! Borrowed; may be none.
 	irr::IrrlichtDevice* getDevice() const { return Device; }
 	//! Borrowed; may be none.
@@ -165,11 +170,17 @@ private:
 	bool require(irr::u32 count);
 	bool readRaw(void* target, irr::u32 count);
 	irr::u16 refuseChunk(long offset, bool toParentEnd, long ownEnd);
+	//! Every read and move of the file goes through these two, which keep Position.
+	bool seekFile(long position);
+	irr::s32 readFile(void* target, irr::u32 count);
 
 	irr::io::IReadFile* File;
 	irr::IrrlichtDevice* Device;
 	IOrvSoundEngine* SoundEngine;
 	long FileSize;
+	//! The file's position as the reads and moves left it, so that no field asks the file.
+	mutable long Position = 0;
+	mutable bool PositionKnown = false;
 	long ChunkEnd;
 	//! Where the chunk of the last header read starts; the offset named when its record breaks.
 	long LastChunkStart;

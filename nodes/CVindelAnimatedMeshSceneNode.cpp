@@ -11,6 +11,7 @@
 #include <IShadowVolumeSceneNode.h>
 #include <IVideoDriver.h>
 
+#include "engine/CVindelSceneContext.h"
 #include "document/CVindelNodeFactory.h"
 #include "engine/CVindelSkinnedMesh.h"
 #include "engine/VindelNodeTypes.h"
@@ -612,6 +613,8 @@ bool CVindelAnimatedMeshSceneNode::removeChild(ISceneNode* child)
 	const bool removed = ISceneNode::removeChild(child);
 	if (removed && child == Shadow)
 	{
+		// A script may hold the shadow, a child like any other, and the index must let it go.
+		CVindelSceneContext::noteTreeChanged();
 		Shadow->drop();
 		Shadow = nullptr;
 	}
@@ -621,6 +624,7 @@ bool CVindelAnimatedMeshSceneNode::removeChild(ISceneNode* child)
 void CVindelAnimatedMeshSceneNode::removeAll()
 {
 	ISceneNode::removeAll();
+	CVindelSceneContext::noteTreeChanged();
 	if (Shadow)
 		Shadow->drop();
 	Shadow = nullptr;

@@ -9,6 +9,7 @@
 #include <IVideoDriver.h>
 #include <SMesh.h>
 
+#include "engine/CVindelSceneContext.h"
 #include "document/VindelMeshRecords.h"
 #include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
@@ -225,6 +226,7 @@ IShadowVolumeSceneNode* CVindelMeshSceneNode::createEngineShadowVolume(ISceneNod
 	if (shadow)
 		shadow->setParent(owner);
 	host->remove();
+	CVindelSceneContext::noteTreeChanged();
 	return shadow;
 }
 
@@ -244,6 +246,8 @@ bool CVindelMeshSceneNode::removeChild(ISceneNode* child)
 	const bool removed = ISceneNode::removeChild(child);
 	if (removed && child == Shadow)
 	{
+		// A script may hold the shadow, a child like any other, and the index must let it go.
+		CVindelSceneContext::noteTreeChanged();
 		Shadow->drop();
 		Shadow = nullptr;
 	}
@@ -253,6 +257,7 @@ bool CVindelMeshSceneNode::removeChild(ISceneNode* child)
 void CVindelMeshSceneNode::removeAll()
 {
 	ISceneNode::removeAll();
+	CVindelSceneContext::noteTreeChanged();
 	if (Shadow)
 		Shadow->drop();
 	Shadow = nullptr;

@@ -503,7 +503,7 @@ void CPlayer::applyPendingCamera()
 {
 	if (!PendingActiveCamera || !CurrentSceneManager)
 		return;
-	if (!isNodeInTree(CurrentSceneManager->getRootSceneNode(), PendingActiveCamera))
+	if (!isNodeInScene(CurrentSceneManager, PendingActiveCamera))
 		return;
 	CurrentSceneManager->setActiveCamera(PendingActiveCamera);
 	PendingActiveCamera = nullptr;
@@ -689,13 +689,12 @@ irr::physics::IPhysicsSimulation* CPlayer::createScenePhysicsWorld(CVindelScene*
 	if (!world)
 		return nullptr;
 	scene::IMetaTriangleSelector* staticGeometry = CurrentSceneManager->createMetaTriangleSelector();
-	scene::ISceneNode* root = CurrentSceneManager->getRootSceneNode();
 	const u32 count = CurrentWorldSelector ? CurrentWorldSelector->getSelectorCount() : 0;
 	for (u32 i = 0; i < count; ++i)
 	{
 		scene::ITriangleSelector* part = CurrentWorldSelector->getSelector(i);
 		scene::ISceneNode* node = part ? part->getSceneNodeForTriangle(0) : nullptr;
-		if (!node || !isNodeInTree(root, node))
+		if (!node || !isNodeInScene(CurrentSceneManager, node))
 			continue;
 		if (getAnimatorOfType(node, EVBT_RIGID_PHYSICS_BODY) || getAnimatorOfType(node, EVBT_COLLISION_RESPONSE))
 			continue;
@@ -751,7 +750,7 @@ void CPlayer::reloadScene(const c8* name)
 		previousManager->grab();
 	// A camera of the copy let go never joins a scene again; its address may be a new node's.
 	const bool pendingCameraReleased = PendingActiveCamera && previousManager &&
-	                                   isNodeInTree(previousManager->getRootSceneNode(), PendingActiveCamera);
+	                                   isNodeInScene(previousManager, PendingActiveCamera);
 	// The old nodes go with their world, which is never stepped or rebuilt again.
 	CVindelSceneContext* previousContext = scene->getSceneContext();
 	ISceneNodeDeletionQueueClearCallback* previousCallback =

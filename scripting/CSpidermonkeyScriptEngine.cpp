@@ -1,5 +1,7 @@
 #include "scripting/CSpidermonkeyScriptEngine.h"
 
+#include "engine/CVindelSceneContext.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -239,7 +241,7 @@ bool CSpidermonkeyScriptEngine::evaluate(const c8* code, std::size_t length, con
 	std::u16string chars;
 	inflateBytes(code, length, chars);
 	JS::SourceText<char16_t> source;
-	++EntryDepth;
+	enterScript();
 	if (!source.init(Context, chars.data(), chars.size(), JS::SourceOwnership::Borrowed))
 		return finishEntry(false);
 	JS::CompileOptions options(Context);
@@ -325,7 +327,7 @@ bool CSpidermonkeyScriptEngine::callGlobalFunction(const c8* name, const JS::Val
 	const JS::HandleValueArray argumentArray =
 	    JS::HandleValueArray::fromMarkedLocation(count, count ? arguments : nullptr);
 	JS::RootedValue result(Context);
-	++EntryDepth;
+	enterScript();
 	return finishEntry(JS_CallFunctionName(Context, Roots->Global, name, argumentArray, &result));
 }
 
@@ -342,7 +344,15 @@ bool CSpidermonkeyScriptEngine::finishEntry(bool succeeded)
 			reportPendingException();
 		reportUnhandledRejections();
 	}
+	CVindelSceneContext::endTrustedWalk();
 	return succeeded;
+}
+
+void CSpidermonkeyScriptEngine::enterScript()
+{
+	++EntryDepth;
+	// Script changes trees only through the system's functions: node tests may use the index.
+	CVindelSceneContext::beginTrustedWalk();
 }
 
 void CSpidermonkeyScriptEngine::trackRejection(JSContext* context, bool mutedErrors, JS::HandleObject promise,

@@ -95,6 +95,7 @@ private:
 	bool evaluate(const irr::c8* code, std::size_t length, const irr::c8* fileName);
 	bool callGlobalFunction(const irr::c8* name, const JS::Value* arguments, std::size_t count);
 	bool finishEntry(bool succeeded);
+	void enterScript();
 	void reportPendingException();
 	void reportException(const JS::ExceptionStack& exception);
 	void reportUnhandledRejections();

@@ -14,5 +14,5 @@ scene::ISceneNode* getValidSceneNode(IScriptEngine* engine, const CScriptArgumen
 	if (!candidate || !sceneManager)
 		return nullptr;
 	// Only once the walk has met the pointer is it known to be a living node.
-	return isNodeInTree(sceneManager->getRootSceneNode(), candidate) ? candidate : nullptr;
+	return isNodeInScene(sceneManager, candidate) ? candidate : nullptr;
 }

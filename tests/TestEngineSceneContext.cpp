@@ -545,3 +545,39 @@ TEST_F(EngineSceneContext, ParentChangesDuringDrawingWaitUntilTheWalkIsOver)
 	Context->setParentWhenSafe(moved, root);
 	EXPECT_EQ(moved->getParent(), root);
 }
+
+TEST_F(EngineSceneContext, MembershipInsideAWalkFollowsDeletionsMovesAndUnannouncedNodes)
+{
+	scene::ISceneNode* root = Smgr->getRootSceneNode();
+	scene::ISceneNode* doomed = Smgr->addEmptySceneNode();
+	scene::ISceneNode* doomedChild = Smgr->addEmptySceneNode(doomed);
+	scene::ISceneNode* mover = Smgr->addEmptySceneNode();
+	scene::ISceneNode* outside = Smgr->addEmptySceneNode(nullptr);
+	outside->grab();
+	outside->remove();
+
+	CVindelSceneContext::beginTrustedWalk();
+	EXPECT_TRUE(Context->containsNode(root));
+	EXPECT_TRUE(Context->containsNode(doomedChild)) << "the index is built from the tree";
+	EXPECT_FALSE(Context->containsNode(outside));
+	scene::ISceneNode* late = Smgr->addEmptySceneNode(mover);
+	EXPECT_TRUE(Context->containsNode(late)) << "a node added without notice is found by the walk";
+
+	Context->addToDeletionQueue(doomed, 0);
+	Context->processDeletionQueue(true);
+	EXPECT_FALSE(Context->containsNode(doomed));
+	EXPECT_FALSE(Context->containsNode(doomedChild)) << "the children leave with their parent";
+
+	Context->setParentWhenSafe(mover, outside);
+	EXPECT_FALSE(Context->containsNode(mover)) << "moved out of the tree";
+	EXPECT_FALSE(Context->containsNode(late));
+	Context->setParentWhenSafe(mover, root);
+	EXPECT_TRUE(Context->containsNode(late)) << "and back in";
+	CVindelSceneContext::endTrustedWalk();
+
+	// Outside a walk nothing is known of what other code did: the tree itself answers.
+	mover->remove();
+	EXPECT_FALSE(Context->containsNode(mover));
+	EXPECT_FALSE(isNodeInScene(Smgr, late));
+	outside->drop();
+}

@@ -559,3 +559,62 @@ TEST_F(TriggerPicking, MouseOverWithoutACursorControlDoesNothing)
 	EXPECT_TRUE(Log.empty());
 	EXPECT_EQ(hover->getNode(), box);
 }
+
+namespace
+{
+//! Puts a node's geometry into the world when it runs.
+class CAddToWorldAction : public IOrvAction
+{
+public:
+	CAddToWorldAction(IVindelMetaTriangleSelector* world, scene::ITriangleSelector* part)
+	    : World(world), Part(part)
+	{
+	}
+	s32 getType() const override { return 0; }
+	IOrvAction* createClone() override { return new CAddToWorldAction(World, Part); }
+	void execute(scene::ISceneNode*, scene::ISceneManager*) override { World->addTriangleSelector(Part); }
+	void serializeAttributes(io::IAttributes*, scene::ISceneManager*) override {}
+	void deserializeAttributes(io::IAttributes*, scene::ISceneManager*) override {}
+	void remapReferencedNodeId(s32, s32) override {}
+	void writeRecord(CVindelSerializer*) override {}
+	void readRecord(CVindelDeserializer*) override {}
+	IVindelMetaTriangleSelector* World;
+	scene::ITriangleSelector* Part;
+};
+} // namespace
+
+TEST_F(TriggerPicking, TriggersOfOneClickSeeTheWorldAsTheActionsBeforeThemLeftIt)
+{
+	// Two cubes on the line of sight, the near one at z = -20 and the far one at z = 20; the near
+	// one's trigger, the first to hear the click, puts a wall at z = 5 into the empty world.
+	World = createVindelMetaTriangleSelector();
+	scene::IMesh* cube = createCubeMesh(10.f);
+	CMeshNode* nearCube = new CMeshNode(Smgr, cube, core::vector3df(0, 0, -20));
+	CMeshNode* farCube = new CMeshNode(Smgr, cube, core::vector3df(0, 0, 20));
+	cube->drop();
+	scene::IMesh* slab = Smgr->getGeometryCreator()->createCubeMesh(core::vector3df(40.f, 40.f, 1.f));
+	CMeshNode* wall = new CMeshNode(Smgr, slab, core::vector3df(0, 0, 5));
+	slab->drop();
+	scene::ITriangleSelector* wallGeometry = createVindelTriangleSelector(Smgr, wall->getMesh(), wall, false);
+
+	CVindelAnimatorOnClick* nearTrigger = addClick(nearCube, "near");
+	CAddToWorldAction* addWall = new CAddToWorldAction(World, wallGeometry);
+	nearTrigger->getAction()->addAction(addWall);
+	addWall->drop();
+	CVindelAnimatorOnClick* farTrigger = addClick(farCube, "far");
+	nearTrigger->setWorld(World);
+	farTrigger->setWorld(World);
+	animate(1000);
+
+	click(CENTRE.X, CENTRE.Y);
+	EXPECT_EQ(Log, std::vector<std::string>({"near"})) << "the wall stands before the far cube by then";
+	World->removeTriangleSelector(wallGeometry);
+	farTrigger->setNoClickWhenOccluded(false);
+	click(CENTRE.X, CENTRE.Y);
+	EXPECT_EQ(Log, std::vector<std::string>({"near", "near", "far"}));
+
+	wallGeometry->drop();
+	nearCube->drop();
+	farCube->drop();
+	wall->drop();
+}
