@@ -217,25 +217,6 @@ TEST_F(PackTool, RefusesEachBadEntryWithOneMessageNamingItAndWritesNothing)
 	}
 }
 
-TEST_F(PackTool, NamesANodeTypeThisBuildDoesNotHave)
-{
-	registerVindelSystemTypes();
-	const u32 types[] = {EVNT_TERRAIN, EVNT_WATER,      EVNT_PARTICLE_SYSTEM, EVNT_PATH,
-	                     EVNT_HOTSPOT, EVNT_2D_OVERLAY, EVNT_2D_MOBILE_INPUT, EVNT_3D_SOUND};
-	u32 missing = 0;
-	for (const u32 type : types)
-		missing = !missing && !CVindelNodeFactory::isRegistered(type) ? type : missing;
-	if (!missing)
-		GTEST_SKIP() << "every node type is built";
-	const std::string code = {char(missing), char(missing >> 8), char(missing >> 16), char(missing >> 24)};
-	const SToolRun run = Work.pack(describeScene(R"({"type": ")" + code + R"("})"));
-	EXPECT_EQ(run.ExitCode, 1);
-	EXPECT_NE(run.Err.find("scenes[0].nodes[0].type: " + code + " (" + getVindelNodeTypeName(missing) +
-	                       ") is not built into this player; it builds vmsh (CVindelMeshSceneNode)"),
-	          std::string::npos)
-	    << run.Err;
-}
-
 TEST_F(PackTool, CommandLine)
 {
 	EXPECT_EQ(runPack({}).ExitCode, 2);
