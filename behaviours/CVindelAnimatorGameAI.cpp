@@ -27,6 +27,7 @@
 #include "engine/VindelWorldQueries.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
+#include "nodes/CVindelAnimatedMeshSceneNode.h"
 #include "nodes/CVindelPathSceneNode.h"
 #include "player/IOrvControlInterface.h"
 #include "scripting/CKavrinServices.h"
@@ -66,25 +67,6 @@ s32 drawRandom()
 	IRandomizer* randomizer = device ? device->getRandomizer() : nullptr;
 	const s32 value = randomizer ? randomizer->rand() : std::rand();
 	return value < 0 ? -(value + 1) : value;
-}
-
-//! Borrowed; node as an animated mesh node playing a skinned mesh, or none.
-scene::IAnimatedMeshSceneNode* getSkinnedNode(scene::ISceneNode* node)
-{
-	const u32 type = u32(node->getType());
-	if (type != scene::ESNT_ANIMATED_MESH && type != EVNT_ANIMATED_MESH)
-		return nullptr;
-	scene::IAnimatedMeshSceneNode* animated = dynamic_cast<scene::IAnimatedMeshSceneNode*>(node);
-	if (!animated || !animated->getMesh() || animated->getMesh()->getMeshType() != scene::EAMT_SKINNED)
-		return nullptr;
-	return animated;
-}
-
-//! A range's frame as a whole frame; out of reach or not finite ones are held at the ends.
-s32 toFrame(f32 frame)
-{
-	const f32 limit = 16777216.f;
-	return std::isfinite(frame) ? s32(core::clamp(frame, -limit, limit)) : 0;
 }
 
 CVindelAnimatorGameAI* getActor(scene::ISceneNode* node)
@@ -493,7 +475,8 @@ u32 CVindelAnimatorGameAI::play(scene::ISceneNode* node, EAnimationKind kind) co
 		return 0;
 	}
 	const SVindelAnimationRange& range = mesh->getAnimationRange(u32(index));
-	animated->setFrameLoop(toFrame(range.FirstFrame), toFrame(range.LastFrame));
+	animated->setFrameLoop(CVindelAnimatedMeshSceneNode::toWholeFrame(range.FirstFrame),
+	                       CVindelAnimatedMeshSceneNode::toWholeFrame(range.LastFrame));
 	if (range.FramesPerSecond != 0.f)
 		animated->setAnimationSpeed(range.FramesPerSecond);
 	animated->setLoopMode(kind == EAK_STAND || kind == EAK_WALK);

@@ -47,25 +47,6 @@ scene::ISceneNodeAnimatorCollisionResponse* getCollisionResponse(scene::ISceneNo
 	    getAnimatorOfType(node, EVBT_COLLISION_RESPONSE));
 }
 
-//! Borrowed; node as an animated mesh node playing a skinned mesh, or none.
-scene::IAnimatedMeshSceneNode* getSkinnedNode(scene::ISceneNode* node)
-{
-	const u32 type = u32(node->getType());
-	if (type != scene::ESNT_ANIMATED_MESH && type != EVNT_ANIMATED_MESH)
-		return nullptr;
-	scene::IAnimatedMeshSceneNode* animated = dynamic_cast<scene::IAnimatedMeshSceneNode*>(node);
-	if (!animated || !animated->getMesh() || animated->getMesh()->getMeshType() != scene::EAMT_SKINNED)
-		return nullptr;
-	return animated;
-}
-
-//! The range of the mesh named name when letter case is ignored, or none.
-const SVindelAnimationRange* findRange(scene::IAnimatedMeshSceneNode* node, const core::stringc& name)
-{
-	const CVindelSkinnedMesh* mesh = CVindelSkinnedMesh::fromMesh(node->getMesh());
-	const s32 index = mesh ? mesh->findAnimationRange(name.c_str(), true) : -1;
-	return index >= 0 ? &mesh->getAnimationRange(u32(index)) : nullptr;
-}
 } // namespace
 
 scene::ISceneNodeAnimator* CVindelAnimatorKeyboardControlled::create(scene::ISceneManager* sceneManager,
@@ -273,7 +254,7 @@ void CVindelAnimatorKeyboardControlled::play(scene::ISceneNode* node, EAnimation
 	scene::IAnimatedMeshSceneNode* animated = getSkinnedNode(node);
 	if (!animated)
 		return;
-	const SVindelAnimationRange* range = findRange(animated, AnimationNames[kind]);
+	const SVindelAnimationRange* range = findNamedRange(animated, AnimationNames[kind]);
 	if (!range)
 	{
 		animated->setFrameLoop(0, 0);
@@ -296,7 +277,7 @@ void CVindelAnimatorKeyboardControlled::play(scene::ISceneNode* node, EAnimation
 bool CVindelAnimatorKeyboardControlled::isPlaying(scene::ISceneNode* node, EAnimationKind kind) const
 {
 	scene::IAnimatedMeshSceneNode* animated = getSkinnedNode(node);
-	const SVindelAnimationRange* range = animated ? findRange(animated, AnimationNames[kind]) : nullptr;
+	const SVindelAnimationRange* range = animated ? findNamedRange(animated, AnimationNames[kind]) : nullptr;
 	return range &&
 	       animated->getStartFrame() == CVindelAnimatedMeshSceneNode::toWholeFrame(range->FirstFrame) &&
 	       animated->getEndFrame() == CVindelAnimatedMeshSceneNode::toWholeFrame(range->LastFrame);

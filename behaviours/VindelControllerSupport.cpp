@@ -1,10 +1,12 @@
 #include "behaviours/VindelControllerSupport.h"
 
 #include <IAttributes.h>
+#include <IAnimatedMeshSceneNode.h>
 #include <ICameraSceneNode.h>
 
 #include <cmath>
 
+#include "engine/CVindelSkinnedMesh.h"
 #include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 
@@ -26,6 +28,24 @@ scene::ICameraSceneNode* getCameraNode(scene::ISceneNode* node)
 	if (type != scene::ESNT_CAMERA && type != EVNT_CAMERA)
 		return nullptr;
 	return dynamic_cast<scene::ICameraSceneNode*>(node);
+}
+
+scene::IAnimatedMeshSceneNode* getSkinnedNode(scene::ISceneNode* node)
+{
+	const u32 type = u32(node->getType());
+	if (type != scene::ESNT_ANIMATED_MESH && type != EVNT_ANIMATED_MESH)
+		return nullptr;
+	scene::IAnimatedMeshSceneNode* animated = dynamic_cast<scene::IAnimatedMeshSceneNode*>(node);
+	if (!animated || !animated->getMesh() || animated->getMesh()->getMeshType() != scene::EAMT_SKINNED)
+		return nullptr;
+	return animated;
+}
+
+const SVindelAnimationRange* findNamedRange(scene::IAnimatedMeshSceneNode* node, const core::stringc& name)
+{
+	const CVindelSkinnedMesh* mesh = CVindelSkinnedMesh::fromMesh(node->getMesh());
+	const s32 index = mesh ? mesh->findAnimationRange(name.c_str(), true) : -1;
+	return index >= 0 ? &mesh->getAnimationRange(u32(index)) : nullptr;
 }
 
 void readFiniteF32(CVindelDeserializer* reader, f32& value)

@@ -1,6 +1,7 @@
 #ifndef VINDEL_CONTROLLER_SUPPORT_H_INCLUDED
 #define VINDEL_CONTROLLER_SUPPORT_H_INCLUDED
 
+#include <irrString.h>
 #include <irrTypes.h>
 #include <vector3d.h>
 
@@ -12,16 +13,24 @@ class IAttributes;
 }
 namespace scene
 {
+class IAnimatedMeshSceneNode;
 class ICameraSceneNode;
 class ISceneNode;
 } // namespace scene
 } // namespace irr
 class CVindelDeserializer;
+struct SVindelAnimationRange;
 
 //! Small steps the camera and character controllers share.
 
 //! Borrowed; node as a camera when it is the engine's or the document's camera type, else none.
 irr::scene::ICameraSceneNode* getCameraNode(irr::scene::ISceneNode* node);
+
+//! Borrowed; node as an animated mesh node playing a skinned mesh, or none.
+irr::scene::IAnimatedMeshSceneNode* getSkinnedNode(irr::scene::ISceneNode* node);
+//! The named range of the node's mesh whose name equals name when letter case is ignored, or none.
+const SVindelAnimationRange* findNamedRange(irr::scene::IAnimatedMeshSceneNode* node,
+                                            const irr::core::stringc& name);
 
 //! Reads an f32 into value; a number that is not finite leaves value as it was.
 void readFiniteF32(CVindelDeserializer* reader, irr::f32& value);
