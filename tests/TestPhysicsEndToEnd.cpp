@@ -92,30 +92,12 @@ std::vector<u8> writeDocument(const std::string& resultPath, bool physics)
 	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
 }
 
-std::string publish(const CTemporaryDirectory& directory, const std::vector<u8>& document,
-                    const std::string& name)
-{
-	const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
-	if (player.empty())
-		return "";
-	SPlayerSettings settings;
-	settings.Magic = SPlayerSettings::MAGIC;
-	settings.ArchiveOffset = u32(player.size());
-	settings.ArchiveSize = u32(document.size());
-	settings.DriverType = video::EDT_OPENGL;
-	const std::string program = directory.path(name);
-	if (!writeFileBytes(program, makeProgramBytes(player, document, settings)) ||
-	    chmod(program.c_str(), 0755) != 0)
-		return "";
-	return program;
-}
-
 //! The heights the program's script wrote, once it has written them.
 std::vector<f32> runAndSample(const CTemporaryDirectory& directory, bool physics)
 {
 	const std::string name = physics ? "falling" : "standing";
 	const std::string resultPath = directory.path(name + ".txt");
-	const std::string program = publish(directory, writeDocument(resultPath, physics), name);
+	const std::string program = publishProgram(directory, name, writeDocument(resultPath, physics));
 	EXPECT_FALSE(program.empty());
 	CPrivateDisplay server;
 	EXPECT_TRUE(server.started()) << "Xvfb did not start";

@@ -197,16 +197,8 @@ protected:
 
 	void publish(const std::string& video)
 	{
-		const std::vector<u8> player = readFileBytes(ORVANE_BINARY_DIR "/orvane-player");
-		ASSERT_FALSE(player.empty());
-		const std::vector<u8> document = writeVideoDocument(video);
-		SPlayerSettings settings;
-		settings.Magic = SPlayerSettings::MAGIC;
-		settings.ArchiveOffset = u32(player.size());
-		settings.ArchiveSize = u32(document.size());
-		settings.DriverType = video::EDT_OPENGL;
-		Program = Directory.path("video");
-		ASSERT_TRUE(writeFileBytes(Program, makeProgramBytes(player, document, settings)));
+		Program = publishProgram(Directory, "video", writeVideoDocument(video));
+		ASSERT_FALSE(Program.empty());
 	}
 
 	//! Runs 16 ms frames with the events and checks the shots.
