@@ -908,28 +908,50 @@ public:
 		XSync(Connection, False);
 		runXdotool(Display, {"key", key});
 	}
-	//! Clicks the middle of the row of buttons, where the middle button sits.
-	void clickMiddleButton(Window box)
+	//! Clicks the middle of the row of buttons, where the middle button sits, once the box has
+	//! drawn them; false when it has not within timeoutMs.
+	bool clickMiddleButton(Window box, int timeoutMs)
 	{
-		XWindowAttributes attributes;
-		if (!XGetWindowAttributes(Connection, box, &attributes))
-			return;
-		XImage* image = XGetImage(Connection, box, 0, 0, unsigned(attributes.width),
-		                          unsigned(attributes.height), AllPlanes, ZPixmap);
-		if (!image)
-			return;
-		// Up the middle column from the bottom margin, the first change of colour is the button's frame.
-		const int x = attributes.width / 2;
-		const unsigned long margin = XGetPixel(image, x, attributes.height - 2);
-		int y = attributes.height - 2;
-		while (y > 0 && XGetPixel(image, x, y) == margin)
-			--y;
-		XDestroyImage(image);
-		runXdotool(Display, {"mousemove", "--window", std::to_string(box), std::to_string(x),
-		                     std::to_string(y - 8), "click", "1"});
+		const long long deadline = monotonicMs() + timeoutMs;
+		do
+		{
+			int x = 0, y = 0;
+			if (findMiddleButton(box, x, y))
+			{
+				runXdotool(Display, {"mousemove", "--window", std::to_string(box), std::to_string(x),
+				                     std::to_string(y), "click", "1"});
+				return true;
+			}
+			usleep(20000);
+		} while (monotonicMs() < deadline);
+		return false;
 	}
 
 private:
+	//! A point inside the middle button, found in the box's picture: up the middle column from
+	//! the bottom margin, the first change of colour is the button's frame. False while the box
+	//! is mapped but not yet drawn, which shows as one colour all the way up.
+	bool findMiddleButton(Window box, int& x, int& y)
+	{
+		XWindowAttributes attributes;
+		if (!Connection || !XGetWindowAttributes(Connection, box, &attributes) || attributes.height < 16)
+			return false;
+		XImage* image = XGetImage(Connection, box, 0, 0, unsigned(attributes.width),
+		                          unsigned(attributes.height), AllPlanes, ZPixmap);
+		if (!image)
+			return false;
+		x = attributes.width / 2;
+		const unsigned long margin = XGetPixel(image, x, attributes.height - 2);
+		int frame = attributes.height - 2;
+		while (frame > 0 && XGetPixel(image, x, frame) == margin)
+			--frame;
+		XDestroyImage(image);
+		// The buttons sit in the bottom half; a frame found higher up is not theirs.
+		if (frame < attributes.height / 2)
+			return false;
+		y = frame - 8;
+		return true;
+	}
 	//! Reads the server's notices; true when one says the box went away.
 	bool readNotices(Window box)
 	{
@@ -1054,7 +1076,7 @@ TEST(HeadsetEndToEnd, WithoutAHeadsetTheBoxAsksAndEachAnswerDoesWhatItSays)
 		const Window first = box.waitForBox(20000);
 		ASSERT_NE(first, 0u) << process.log();
 		// Try Again looks again, finds nothing and asks again.
-		box.clickMiddleButton(first);
+		ASSERT_TRUE(box.clickMiddleButton(first, 10000)) << process.log();
 		// A box made anew may get the same window id: it has to go away first.
 		ASSERT_TRUE(box.waitUntilGone(first, 10000));
 		const Window second = box.waitForBox(15000);
