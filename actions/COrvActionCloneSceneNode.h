@@ -35,7 +35,10 @@ public:
 	//! generator; fallback when ID_DRAWS draws found none free.
 	static irr::s32 drawFreeNodeId(irr::scene::ISceneManager* sceneManager, irr::s32 fallback);
 
+	COrvActionCloneSceneNode() = default;
 	~COrvActionCloneSceneNode() override;
+	//! The list is owned: createClone clones it, an assignment could only share it.
+	COrvActionCloneSceneNode& operator=(const COrvActionCloneSceneNode&) = delete;
 
 	irr::s32 getType() const override;
 	//! The clone has a clone of the list.

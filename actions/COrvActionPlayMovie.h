@@ -24,7 +24,10 @@ public:
 	};
 	static const irr::c8* const COMMAND_NAMES[];
 
+	COrvActionPlayMovie() = default;
 	~COrvActionPlayMovie() override;
+	//! The lists are owned: createClone clones them, an assignment could only share them.
+	COrvActionPlayMovie& operator=(const COrvActionPlayMovie&) = delete;
 	irr::s32 getType() const override;
 	IOrvAction* createClone() override;
 	//! Nothing without a node, a manager, the player or a file name; pause and stop find no video
