@@ -64,23 +64,13 @@ s32 COrvActionChangeSceneNodePosition::getType() const
 
 IOrvAction* COrvActionChangeSceneNodePosition::createClone()
 {
-	COrvActionChangeSceneNodePosition* clone = new COrvActionChangeSceneNodePosition();
-	clone->PositionMode = PositionMode;
-	clone->Target = Target;
-	clone->Vector = Vector;
-	clone->MaxPosition = MaxPosition;
-	clone->Relative = Relative;
-	clone->Animated = Animated;
-	clone->TimeMs = TimeMs;
-	return clone;
+	return createAssignedClone(*this);
 }
 
 void COrvActionChangeSceneNodePosition::execute(scene::ISceneNode* currentNode,
                                                 scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
-	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	scene::ISceneNode* node = resolveTarget(currentNode, sceneManager);
 	if (!node)
 		return;
 	const core::vector3df position = computePosition(node, currentNode, sceneManager);
@@ -180,7 +170,7 @@ void COrvActionChangeSceneNodePosition::serializeAttributes(io::IAttributes* out
 	if (!out)
 		return;
 	addOrvChoiceAttribute(out, "Set position type", PositionMode, POSITION_MODE_NAMES);
-	Target.serializeAttribute(out, "Change which SceneNode", sceneManager);
+	Target.serializeAttribute(out, TARGET_ATTRIBUTE, sceneManager);
 	out->addVector3d(getVectorAttributeName(), Vector);
 	if (PositionMode == POSITION_RANDOM_IN_AREA)
 		out->addVector3d("MaxPosition", MaxPosition);
@@ -196,7 +186,7 @@ void COrvActionChangeSceneNodePosition::deserializeAttributes(io::IAttributes* i
 	if (!in)
 		return;
 	PositionMode = readOrvChoiceAttribute(in, "Set position type", POSITION_MODE_NAMES, PositionMode);
-	Target.deserializeAttribute(in, "Change which SceneNode", sceneManager);
+	Target.deserializeAttribute(in, TARGET_ATTRIBUTE, sceneManager);
 	// The area minimum is written as "MinPosition"; reading it too keeps mode 4 whole.
 	const c8* const vectorNames[] = {"Vector", "Position", "MinPosition"};
 	for (const c8* name : vectorNames)
@@ -217,7 +207,7 @@ void COrvActionChangeSceneNodePosition::deserializeAttributes(io::IAttributes* i
 
 void COrvActionChangeSceneNodePosition::remapReferencedNodeId(s32 oldId, s32 newId)
 {
-	Target.remapReferencedNodeId(oldId, newId);
+	COrvNodeTargetAction::remapReferencedNodeId(oldId, newId);
 	Relative.remapReferencedNodeId(oldId, newId);
 }
 

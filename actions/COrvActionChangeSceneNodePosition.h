@@ -3,13 +3,12 @@
 
 #include <vector3d.h>
 
-#include "actions/IOrvAction.h"
-#include "actions/SOrvNodeTarget.h"
+#include "actions/COrvNodeTargetAction.h"
 
 //! Places the target: at a point, by a vector, relative to another node, forward along its facing
 //! direction, at random inside a box, or relative to the last bullet impact. Animated moves leave
 //! a fly-straight behaviour on the target that removes itself on arrival.
-class COrvActionChangeSceneNodePosition : public IOrvAction
+class COrvActionChangeSceneNodePosition : public COrvNodeTargetAction
 {
 public:
 	enum EPositionMode
@@ -48,7 +47,6 @@ public:
 	                                               const irr::core::vector3df& cornerB);
 
 	irr::s32 PositionMode = POSITION_FIXED;
-	SOrvNodeTarget Target;
 	//! The position, offset or area minimum, by mode.
 	irr::core::vector3df Vector = irr::core::vector3df(0.f, 0.f, 0.f);
 	irr::core::vector3df MaxPosition = irr::core::vector3df(0.f, 0.f, 0.f);

@@ -27,21 +27,13 @@ s32 COrvActionChangeSceneNodeRotation::getType() const
 
 IOrvAction* COrvActionChangeSceneNodeRotation::createClone()
 {
-	COrvActionChangeSceneNodeRotation* clone = new COrvActionChangeSceneNodeRotation();
-	clone->RotationMode = RotationMode;
-	clone->Target = Target;
-	clone->Vector = Vector;
-	clone->Animated = Animated;
-	clone->TimeMs = TimeMs;
-	return clone;
+	return createAssignedClone(*this);
 }
 
 void COrvActionChangeSceneNodeRotation::execute(scene::ISceneNode* currentNode,
                                                 scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
-	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	scene::ISceneNode* node = resolveTarget(currentNode, sceneManager);
 	if (!node)
 		return;
 	core::vector3df rotation(0.f, 0.f, 0.f);
@@ -73,7 +65,7 @@ void COrvActionChangeSceneNodeRotation::serializeAttributes(io::IAttributes* out
 	if (!out)
 		return;
 	addOrvChoiceAttribute(out, "Set rotation type", RotationMode, ROTATION_MODE_NAMES);
-	Target.serializeAttribute(out, "Change which SceneNode", sceneManager);
+	Target.serializeAttribute(out, TARGET_ATTRIBUTE, sceneManager);
 	out->addVector3d("Vector", Vector);
 	out->addBool("Rotate Animated", Animated);
 	out->addInt("Time to rotate (ms)", TimeMs);
@@ -85,18 +77,13 @@ void COrvActionChangeSceneNodeRotation::deserializeAttributes(io::IAttributes* i
 	if (!in)
 		return;
 	RotationMode = readOrvChoiceAttribute(in, "Set rotation type", ROTATION_MODE_NAMES, RotationMode);
-	Target.deserializeAttribute(in, "Change which SceneNode", sceneManager);
+	Target.deserializeAttribute(in, TARGET_ATTRIBUTE, sceneManager);
 	if (in->existsAttribute("Vector"))
 		Vector = in->getAttributeAsVector3d("Vector");
 	if (in->existsAttribute("Rotate Animated"))
 		Animated = in->getAttributeAsBool("Rotate Animated");
 	if (in->existsAttribute("Time to rotate (ms)"))
 		TimeMs = core::max_(in->getAttributeAsInt("Time to rotate (ms)"), 0);
-}
-
-void COrvActionChangeSceneNodeRotation::remapReferencedNodeId(s32 oldId, s32 newId)
-{
-	Target.remapReferencedNodeId(oldId, newId);
 }
 
 void COrvActionChangeSceneNodeRotation::writeRecord(CVindelSerializer* writer)

@@ -3,12 +3,11 @@
 
 #include <vector3d.h>
 
-#include "actions/IOrvAction.h"
-#include "actions/SOrvNodeTarget.h"
+#include "actions/COrvNodeTargetAction.h"
 
 //! Sets the target's rotation or turns it further, at once or within a time through a timed
 //! rotation behaviour that leaves the node when done.
-class COrvActionChangeSceneNodeRotation : public IOrvAction
+class COrvActionChangeSceneNodeRotation : public COrvNodeTargetAction
 {
 public:
 	enum ERotationMode
@@ -24,12 +23,10 @@ public:
 	void execute(irr::scene::ISceneNode* currentNode, irr::scene::ISceneManager* sceneManager) override;
 	void serializeAttributes(irr::io::IAttributes* out, irr::scene::ISceneManager* sceneManager) override;
 	void deserializeAttributes(irr::io::IAttributes* in, irr::scene::ISceneManager* sceneManager) override;
-	void remapReferencedNodeId(irr::s32 oldId, irr::s32 newId) override;
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;
 
 	irr::s32 RotationMode = ROTATION_ABSOLUTE;
-	SOrvNodeTarget Target;
 	irr::core::vector3df Vector = irr::core::vector3df(0.f, 0.f, 0.f);
 	bool Animated = false;
 	irr::s32 TimeMs = 1000;

@@ -20,19 +20,13 @@ s32 COrvActionChangeSceneNodeScale::getType() const
 
 IOrvAction* COrvActionChangeSceneNodeScale::createClone()
 {
-	COrvActionChangeSceneNodeScale* clone = new COrvActionChangeSceneNodeScale();
-	clone->ScaleMode = ScaleMode;
-	clone->Target = Target;
-	clone->Vector = Vector;
-	return clone;
+	return createAssignedClone(*this);
 }
 
 void COrvActionChangeSceneNodeScale::execute(scene::ISceneNode* currentNode,
                                              scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
-	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	scene::ISceneNode* node = resolveTarget(currentNode, sceneManager);
 	if (!node)
 		return;
 	if (ScaleMode == SCALE_ABSOLUTE)
@@ -47,7 +41,7 @@ void COrvActionChangeSceneNodeScale::serializeAttributes(io::IAttributes* out,
 	if (!out)
 		return;
 	addOrvChoiceAttribute(out, "Set scale type", ScaleMode, SCALE_MODE_NAMES);
-	Target.serializeAttribute(out, "Change which SceneNode", sceneManager);
+	Target.serializeAttribute(out, TARGET_ATTRIBUTE, sceneManager);
 	out->addVector3d("Vector", Vector);
 }
 
@@ -57,14 +51,9 @@ void COrvActionChangeSceneNodeScale::deserializeAttributes(io::IAttributes* in,
 	if (!in)
 		return;
 	ScaleMode = readOrvChoiceAttribute(in, "Set scale type", SCALE_MODE_NAMES, ScaleMode);
-	Target.deserializeAttribute(in, "Change which SceneNode", sceneManager);
+	Target.deserializeAttribute(in, TARGET_ATTRIBUTE, sceneManager);
 	if (in->existsAttribute("Vector"))
 		Vector = in->getAttributeAsVector3d("Vector");
-}
-
-void COrvActionChangeSceneNodeScale::remapReferencedNodeId(s32 oldId, s32 newId)
-{
-	Target.remapReferencedNodeId(oldId, newId);
 }
 
 void COrvActionChangeSceneNodeScale::writeRecord(CVindelSerializer* writer)

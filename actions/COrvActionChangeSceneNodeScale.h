@@ -3,11 +3,10 @@
 
 #include <vector3d.h>
 
-#include "actions/IOrvAction.h"
-#include "actions/SOrvNodeTarget.h"
+#include "actions/COrvNodeTargetAction.h"
 
 //! Sets the target's scale, or multiplies it component by component. Never animated.
-class COrvActionChangeSceneNodeScale : public IOrvAction
+class COrvActionChangeSceneNodeScale : public COrvNodeTargetAction
 {
 public:
 	enum EScaleMode
@@ -22,12 +21,10 @@ public:
 	void execute(irr::scene::ISceneNode* currentNode, irr::scene::ISceneManager* sceneManager) override;
 	void serializeAttributes(irr::io::IAttributes* out, irr::scene::ISceneManager* sceneManager) override;
 	void deserializeAttributes(irr::io::IAttributes* in, irr::scene::ISceneManager* sceneManager) override;
-	void remapReferencedNodeId(irr::s32 oldId, irr::s32 newId) override;
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;
 
 	irr::s32 ScaleMode = SCALE_ABSOLUTE;
-	SOrvNodeTarget Target;
 	irr::core::vector3df Vector = irr::core::vector3df(0.f, 0.f, 0.f);
 };
 

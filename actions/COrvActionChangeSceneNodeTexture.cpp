@@ -49,12 +49,17 @@ s32 COrvActionChangeSceneNodeTexture::getType() const
 
 IOrvAction* COrvActionChangeSceneNodeTexture::createClone()
 {
-	COrvActionChangeSceneNodeTexture* clone = new COrvActionChangeSceneNodeTexture();
-	clone->TextureMode = TextureMode;
-	clone->Target = Target;
-	clone->MaterialIndex = MaterialIndex;
-	clone->setTexture(Texture);
-	return clone;
+	return createAssignedClone(*this);
+}
+
+COrvActionChangeSceneNodeTexture&
+COrvActionChangeSceneNodeTexture::operator=(const COrvActionChangeSceneNodeTexture& other)
+{
+	COrvNodeTargetAction::operator=(other);
+	TextureMode = other.TextureMode;
+	MaterialIndex = other.MaterialIndex;
+	setTexture(other.Texture);
+	return *this;
 }
 
 void COrvActionChangeSceneNodeTexture::setTexture(video::ITexture* texture)
@@ -71,9 +76,7 @@ void COrvActionChangeSceneNodeTexture::setTexture(video::ITexture* texture)
 void COrvActionChangeSceneNodeTexture::execute(scene::ISceneNode* currentNode,
                                                scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
-	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	scene::ISceneNode* node = resolveTarget(currentNode, sceneManager);
 	if (!node)
 		return;
 	if (IVindel2DOverlaySupport* picture = getPictureNode(node))
@@ -102,7 +105,7 @@ void COrvActionChangeSceneNodeTexture::serializeAttributes(io::IAttributes* out,
 	if (!out)
 		return;
 	addOrvChoiceAttribute(out, "Change which texture", TextureMode, TEXTURE_MODE_NAMES);
-	Target.serializeAttribute(out, "Change which SceneNode", sceneManager);
+	Target.serializeAttribute(out, TARGET_ATTRIBUTE, sceneManager);
 	out->addTexture("Texture", Texture);
 	if (TextureMode == TEXTURE_MATERIAL_WITH_INDEX)
 		out->addInt("Material Index", MaterialIndex);
@@ -114,16 +117,11 @@ void COrvActionChangeSceneNodeTexture::deserializeAttributes(io::IAttributes* in
 	if (!in)
 		return;
 	TextureMode = readOrvChoiceAttribute(in, "Change which texture", TEXTURE_MODE_NAMES, TextureMode);
-	Target.deserializeAttribute(in, "Change which SceneNode", sceneManager);
+	Target.deserializeAttribute(in, TARGET_ATTRIBUTE, sceneManager);
 	if (in->existsAttribute("Texture"))
 		setTexture(in->getAttributeAsTexture("Texture"));
 	if (in->existsAttribute("Material Index"))
 		MaterialIndex = in->getAttributeAsInt("Material Index");
-}
-
-void COrvActionChangeSceneNodeTexture::remapReferencedNodeId(s32 oldId, s32 newId)
-{
-	Target.remapReferencedNodeId(oldId, newId);
 }
 
 void COrvActionChangeSceneNodeTexture::writeRecord(CVindelSerializer* writer)

@@ -1,8 +1,7 @@
 #ifndef C_ORV_ACTION_CHANGE_SCENE_NODE_TEXTURE_H_INCLUDED
 #define C_ORV_ACTION_CHANGE_SCENE_NODE_TEXTURE_H_INCLUDED
 
-#include "actions/IOrvAction.h"
-#include "actions/SOrvNodeTarget.h"
+#include "actions/COrvNodeTargetAction.h"
 
 namespace irr
 {
@@ -14,7 +13,7 @@ class ITexture;
 
 //! Puts a texture on the first layer of all of the target's materials or of one; 2D overlay and
 //! mobile-input nodes take it as their image instead.
-class COrvActionChangeSceneNodeTexture : public IOrvAction
+class COrvActionChangeSceneNodeTexture : public COrvNodeTargetAction
 {
 public:
 	//! Shows the texture on a 2D node through its "Image" property.
@@ -29,6 +28,8 @@ public:
 	static const irr::c8* const TEXTURE_MODE_NAMES[];
 
 	~COrvActionChangeSceneNodeTexture() override;
+	//! Every setting; the texture is shared, with a reference of this action's own.
+	COrvActionChangeSceneNodeTexture& operator=(const COrvActionChangeSceneNodeTexture& other);
 
 	irr::s32 getType() const override;
 	//! The clone shares the texture.
@@ -36,7 +37,6 @@ public:
 	void execute(irr::scene::ISceneNode* currentNode, irr::scene::ISceneManager* sceneManager) override;
 	void serializeAttributes(irr::io::IAttributes* out, irr::scene::ISceneManager* sceneManager) override;
 	void deserializeAttributes(irr::io::IAttributes* in, irr::scene::ISceneManager* sceneManager) override;
-	void remapReferencedNodeId(irr::s32 oldId, irr::s32 newId) override;
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;
 
@@ -46,7 +46,6 @@ public:
 	void setTexture(irr::video::ITexture* texture);
 
 	irr::s32 TextureMode = TEXTURE_ALL_MATERIALS;
-	SOrvNodeTarget Target;
 	irr::s32 MaterialIndex = 0;
 
 private:

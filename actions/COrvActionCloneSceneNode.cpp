@@ -206,9 +206,7 @@ void COrvActionCloneSceneNode::setCloneActions(IOrvActionHandler* list)
 
 void COrvActionCloneSceneNode::execute(scene::ISceneNode* currentNode, scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
-	scene::ISceneNode* copy = cloneSceneNode(Target.resolve(currentNode, sceneManager), sceneManager, true);
+	scene::ISceneNode* copy = cloneSceneNode(resolveTarget(currentNode, sceneManager), sceneManager, true);
 	if (!copy)
 		return;
 	// The list may delete or re-clone; the copy stays valid while it runs.
@@ -231,11 +229,6 @@ void COrvActionCloneSceneNode::deserializeAttributes(io::IAttributes* in, scene:
 		return;
 	Target.deserializeAttribute(in, "Clone which SceneNode", sceneManager);
 	readOrvActionListAttribute(in, "Action to do with clone", CloneActions);
-}
-
-void COrvActionCloneSceneNode::remapReferencedNodeId(s32 oldId, s32 newId)
-{
-	Target.remapReferencedNodeId(oldId, newId);
 }
 
 void COrvActionCloneSceneNode::writeRecord(CVindelSerializer* writer)

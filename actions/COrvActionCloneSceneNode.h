@@ -1,8 +1,7 @@
 #ifndef C_ORV_ACTION_CLONE_SCENE_NODE_H_INCLUDED
 #define C_ORV_ACTION_CLONE_SCENE_NODE_H_INCLUDED
 
-#include "actions/IOrvAction.h"
-#include "actions/SOrvNodeTarget.h"
+#include "actions/COrvNodeTargetAction.h"
 
 class IOrvActionHandler;
 namespace irr
@@ -14,8 +13,8 @@ class ITriangleSelector;
 } // namespace irr
 
 //! Copies the target with its subtree beside it, gives the copies new ids, and runs a list of its
-//! own for the copy.
-class COrvActionCloneSceneNode : public IOrvAction
+//! own for the copy. Remapping follows the target only; the list for the copy is left as it is.
+class COrvActionCloneSceneNode : public COrvNodeTargetAction
 {
 public:
 	//! Ids below this are never given out: the attribute form reads such numbers as names.
@@ -36,7 +35,10 @@ public:
 	//! generator; fallback when ID_DRAWS draws found none free.
 	static irr::s32 drawFreeNodeId(irr::scene::ISceneManager* sceneManager, irr::s32 fallback);
 
+	COrvActionCloneSceneNode() = default;
 	~COrvActionCloneSceneNode() override;
+	//! The list is owned: createClone clones it, an assignment could only share it.
+	COrvActionCloneSceneNode& operator=(const COrvActionCloneSceneNode&) = delete;
 
 	irr::s32 getType() const override;
 	//! The clone has a clone of the list.
@@ -44,8 +46,6 @@ public:
 	void execute(irr::scene::ISceneNode* currentNode, irr::scene::ISceneManager* sceneManager) override;
 	void serializeAttributes(irr::io::IAttributes* out, irr::scene::ISceneManager* sceneManager) override;
 	void deserializeAttributes(irr::io::IAttributes* in, irr::scene::ISceneManager* sceneManager) override;
-	//! The target only; the list for the copy is left as it is.
-	void remapReferencedNodeId(irr::s32 oldId, irr::s32 newId) override;
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;
 
@@ -53,8 +53,6 @@ public:
 	IOrvActionHandler* getCloneActions() const { return CloneActions; }
 	//! Grabs list (none allowed) and drops the previous one.
 	void setCloneActions(IOrvActionHandler* list);
-
-	SOrvNodeTarget Target;
 
 private:
 	//! The copy's subtree gets new ids along the walk that pairs source and copy children.

@@ -17,17 +17,12 @@ s32 COrvActionDeleteSceneNode::getType() const
 
 IOrvAction* COrvActionDeleteSceneNode::createClone()
 {
-	COrvActionDeleteSceneNode* clone = new COrvActionDeleteSceneNode();
-	clone->Target = Target;
-	clone->DelayMs = DelayMs;
-	return clone;
+	return createAssignedClone(*this);
 }
 
 void COrvActionDeleteSceneNode::execute(scene::ISceneNode* currentNode, scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
-	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	scene::ISceneNode* node = resolveTarget(currentNode, sceneManager);
 	CVindelSceneContext* context = CVindelSceneContext::get(sceneManager);
 	// The root is the scene itself and never leaves it.
 	if (!node || !context || node == sceneManager->getRootSceneNode())
@@ -50,11 +45,6 @@ void COrvActionDeleteSceneNode::deserializeAttributes(io::IAttributes* in, scene
 	Target.deserializeAttribute(in, "Delete which SceneNode", sceneManager);
 	if (in->existsAttribute("Time until Deletion (ms)"))
 		DelayMs = in->getAttributeAsInt("Time until Deletion (ms)");
-}
-
-void COrvActionDeleteSceneNode::remapReferencedNodeId(s32 oldId, s32 newId)
-{
-	Target.remapReferencedNodeId(oldId, newId);
 }
 
 void COrvActionDeleteSceneNode::writeRecord(CVindelSerializer* writer)

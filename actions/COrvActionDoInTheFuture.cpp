@@ -11,7 +11,5 @@ s32 COrvActionDoInTheFuture::getType() const
 
 IOrvAction* COrvActionDoInTheFuture::createClone()
 {
-	COrvActionDoInTheFuture* clone = new COrvActionDoInTheFuture();
-	copySettingsTo(clone);
-	return clone;
+	return createAssignedClone(*this);
 }

@@ -20,23 +20,13 @@ s32 COrvActionMakeSceneNodeInvisible::getType() const
 
 IOrvAction* COrvActionMakeSceneNodeInvisible::createClone()
 {
-	COrvActionMakeSceneNodeInvisible* clone = new COrvActionMakeSceneNodeInvisible();
-	copySettingsTo(clone);
-	return clone;
-}
-
-void COrvActionMakeSceneNodeInvisible::copySettingsTo(COrvActionMakeSceneNodeInvisible* clone) const
-{
-	clone->VisibilityMode = VisibilityMode;
-	clone->Target = Target;
+	return createAssignedClone(*this);
 }
 
 void COrvActionMakeSceneNodeInvisible::execute(scene::ISceneNode* currentNode,
                                                scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
-	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	scene::ISceneNode* node = resolveTarget(currentNode, sceneManager);
 	if (!node)
 		return;
 	switch (VisibilityMode)
@@ -61,7 +51,7 @@ void COrvActionMakeSceneNodeInvisible::serializeAttributes(io::IAttributes* out,
 	if (!out)
 		return;
 	addOrvChoiceAttribute(out, "Visibility change type", VisibilityMode, VISIBILITY_MODE_NAMES);
-	Target.serializeAttribute(out, "Change which SceneNode", sceneManager);
+	Target.serializeAttribute(out, TARGET_ATTRIBUTE, sceneManager);
 }
 
 void COrvActionMakeSceneNodeInvisible::deserializeAttributes(io::IAttributes* in,
@@ -71,12 +61,7 @@ void COrvActionMakeSceneNodeInvisible::deserializeAttributes(io::IAttributes* in
 		return;
 	VisibilityMode =
 	    readOrvChoiceAttribute(in, "Visibility change type", VISIBILITY_MODE_NAMES, VisibilityMode);
-	Target.deserializeAttribute(in, "Change which SceneNode", sceneManager);
-}
-
-void COrvActionMakeSceneNodeInvisible::remapReferencedNodeId(s32 oldId, s32 newId)
-{
-	Target.remapReferencedNodeId(oldId, newId);
+	Target.deserializeAttribute(in, TARGET_ATTRIBUTE, sceneManager);
 }
 
 void COrvActionMakeSceneNodeInvisible::writeRecord(CVindelSerializer* writer)

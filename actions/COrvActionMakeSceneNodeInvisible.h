@@ -1,11 +1,10 @@
 #ifndef C_ORV_ACTION_MAKE_SCENE_NODE_INVISIBLE_H_INCLUDED
 #define C_ORV_ACTION_MAKE_SCENE_NODE_INVISIBLE_H_INCLUDED
 
-#include "actions/IOrvAction.h"
-#include "actions/SOrvNodeTarget.h"
+#include "actions/COrvNodeTargetAction.h"
 
 //! Hides, shows or toggles the target node.
-class COrvActionMakeSceneNodeInvisible : public IOrvAction
+class COrvActionMakeSceneNodeInvisible : public COrvNodeTargetAction
 {
 public:
 	enum EVisibilityMode
@@ -23,15 +22,10 @@ public:
 	void execute(irr::scene::ISceneNode* currentNode, irr::scene::ISceneManager* sceneManager) override;
 	void serializeAttributes(irr::io::IAttributes* out, irr::scene::ISceneManager* sceneManager) override;
 	void deserializeAttributes(irr::io::IAttributes* in, irr::scene::ISceneManager* sceneManager) override;
-	void remapReferencedNodeId(irr::s32 oldId, irr::s32 newId) override;
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;
 
 	irr::s32 VisibilityMode = VISIBILITY_TOGGLE;
-	SOrvNodeTarget Target;
-
-protected:
-	void copySettingsTo(COrvActionMakeSceneNodeInvisible* clone) const;
 };
 
 #endif

@@ -105,7 +105,7 @@ void COrvActionPlayMovie::play(scene::ISceneNode* currentNode, scene::ISceneMana
 	// stream at all the player has no video support.
 	const bool playing = stream && stream->play(Looped);
 	video::ITexture* texture = stream ? stream->getTexture() : nullptr;
-	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	scene::ISceneNode* node = resolveTarget(currentNode, sceneManager);
 	if (playing && texture && node)
 	{
 		if (u32(node->getType()) == EVNT_2D_OVERLAY)
@@ -187,9 +187,4 @@ void COrvActionPlayMovie::readRecord(CVindelDeserializer* reader)
 	MaterialIndex = reader->readS32();
 	CVindelBehaviour::readActionListSlot(reader, EndActions);
 	CVindelBehaviour::readActionListSlot(reader, ErrorActions);
-}
-
-void COrvActionPlayMovie::remapReferencedNodeId(s32 oldId, s32 newId)
-{
-	Target.remapReferencedNodeId(oldId, newId);
 }

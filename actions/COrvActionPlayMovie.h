@@ -3,15 +3,16 @@
 
 #include <irrString.h>
 
+#include "actions/COrvNodeTargetAction.h"
 #include "actions/COrvSoundUsingAction.h"
-#include "actions/SOrvNodeTarget.h"
 
 class IOrvActionHandler;
 
 //! Plays, pauses or stops a video that the player keeps by file name, and puts a playing video's
-//! texture on a node. The end actions run once, later, when the video has played through while its
-//! scene is on screen; the error actions run at once when the video cannot start.
-class COrvActionPlayMovie : public COrvSoundUsingAction
+//! texture on the target node. The end actions run once, later, when the video has played through
+//! while its scene is on screen; the error actions run at once when the video cannot start.
+//! Remapping follows the target only, not into the nested lists, which follow clones by themselves.
+class COrvActionPlayMovie : public COrvNodeTargetAction, public COrvSoundUsingAction
 {
 public:
 	enum ECOMMAND
@@ -23,7 +24,10 @@ public:
 	};
 	static const irr::c8* const COMMAND_NAMES[];
 
+	COrvActionPlayMovie() = default;
 	~COrvActionPlayMovie() override;
+	//! The lists are owned: createClone clones them, an assignment could only share them.
+	COrvActionPlayMovie& operator=(const COrvActionPlayMovie&) = delete;
 	irr::s32 getType() const override;
 	IOrvAction* createClone() override;
 	//! Nothing without a node, a manager, the player or a file name; pause and stop find no video
@@ -35,8 +39,6 @@ public:
 	void deserializeAttributes(irr::io::IAttributes* in, irr::scene::ISceneManager* sceneManager) override;
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;
-	//! The node shown on; not inside the nested lists, which follow clones by themselves.
-	void remapReferencedNodeId(irr::s32 oldId, irr::s32 newId) override;
 
 	//! Borrowed; may be none.
 	IOrvActionHandler* getEndActions() const { return EndActions; }
@@ -48,8 +50,6 @@ public:
 	irr::core::stringc VideoFileName;
 	irr::s32 Command = EC_PLAY;
 	bool Looped = false;
-	//! The node that shows the video.
-	SOrvNodeTarget Target;
 	irr::s32 MaterialIndex = 0;
 
 private:

@@ -5,11 +5,12 @@
 #include <vector3d.h>
 
 #include "actions/COrvSoundUsingAction.h"
+#include "actions/IOrvAction.h"
 #include "actions/SOrvNodeTarget.h"
 
 //! Plays a sound file once or looped, flat or at a point of the scene. The point is taken when the
 //! action runs: the sound does not follow a node.
-class COrvActionPlaySound : public COrvSoundUsingAction
+class COrvActionPlaySound : public IOrvAction, public COrvSoundUsingAction
 {
 public:
 	irr::s32 getType() const override;

@@ -17,16 +17,12 @@ s32 COrvActionRestartBehaviors::getType() const
 
 IOrvAction* COrvActionRestartBehaviors::createClone()
 {
-	COrvActionRestartBehaviors* clone = new COrvActionRestartBehaviors();
-	clone->Target = Target;
-	return clone;
+	return createAssignedClone(*this);
 }
 
 void COrvActionRestartBehaviors::execute(scene::ISceneNode* currentNode, scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
-	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	scene::ISceneNode* node = resolveTarget(currentNode, sceneManager);
 	if (!node)
 		return;
 	restartNodeBehaviours(node);
@@ -35,19 +31,14 @@ void COrvActionRestartBehaviors::execute(scene::ISceneNode* currentNode, scene::
 void COrvActionRestartBehaviors::serializeAttributes(io::IAttributes* out, scene::ISceneManager* sceneManager)
 {
 	if (out)
-		Target.serializeAttribute(out, "Change which SceneNode", sceneManager);
+		Target.serializeAttribute(out, TARGET_ATTRIBUTE, sceneManager);
 }
 
 void COrvActionRestartBehaviors::deserializeAttributes(io::IAttributes* in,
                                                        scene::ISceneManager* sceneManager)
 {
 	if (in)
-		Target.deserializeAttribute(in, "Change which SceneNode", sceneManager);
-}
-
-void COrvActionRestartBehaviors::remapReferencedNodeId(s32 oldId, s32 newId)
-{
-	Target.remapReferencedNodeId(oldId, newId);
+		Target.deserializeAttribute(in, TARGET_ATTRIBUTE, sceneManager);
 }
 
 void COrvActionRestartBehaviors::writeRecord(CVindelSerializer* writer)

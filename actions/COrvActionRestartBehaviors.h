@@ -1,11 +1,10 @@
 #ifndef C_ORV_ACTION_RESTART_BEHAVIORS_H_INCLUDED
 #define C_ORV_ACTION_RESTART_BEHAVIORS_H_INCLUDED
 
-#include "actions/IOrvAction.h"
-#include "actions/SOrvNodeTarget.h"
+#include "actions/COrvNodeTargetAction.h"
 
 //! Returns every behaviour of the target (not of its children) to its freshly loaded state.
-class COrvActionRestartBehaviors : public IOrvAction
+class COrvActionRestartBehaviors : public COrvNodeTargetAction
 {
 public:
 	irr::s32 getType() const override;
@@ -13,11 +12,8 @@ public:
 	void execute(irr::scene::ISceneNode* currentNode, irr::scene::ISceneManager* sceneManager) override;
 	void serializeAttributes(irr::io::IAttributes* out, irr::scene::ISceneManager* sceneManager) override;
 	void deserializeAttributes(irr::io::IAttributes* in, irr::scene::ISceneManager* sceneManager) override;
-	void remapReferencedNodeId(irr::s32 oldId, irr::s32 newId) override;
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;
-
-	SOrvNodeTarget Target;
 };
 
 #endif

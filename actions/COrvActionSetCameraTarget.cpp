@@ -27,22 +27,13 @@ s32 COrvActionSetCameraTarget::getType() const
 
 IOrvAction* COrvActionSetCameraTarget::createClone()
 {
-	COrvActionSetCameraTarget* clone = new COrvActionSetCameraTarget();
-	clone->TargetMode = TargetMode;
-	clone->Target = Target;
-	clone->Vector = Vector;
-	clone->Relative = Relative;
-	clone->Animated = Animated;
-	clone->TimeMs = TimeMs;
-	return clone;
+	return createAssignedClone(*this);
 }
 
 void COrvActionSetCameraTarget::execute(scene::ISceneNode* currentNode, scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
 	scene::ICameraSceneNode* camera =
-	    COrvActionSetActiveCamera::asCamera(Target.resolve(currentNode, sceneManager));
+	    COrvActionSetActiveCamera::asCamera(resolveTarget(currentNode, sceneManager));
 	if (!camera)
 		return;
 	core::vector3df target = camera->getTarget();
@@ -104,7 +95,7 @@ void COrvActionSetCameraTarget::deserializeAttributes(io::IAttributes* in, scene
 
 void COrvActionSetCameraTarget::remapReferencedNodeId(s32 oldId, s32 newId)
 {
-	Target.remapReferencedNodeId(oldId, newId);
+	COrvNodeTargetAction::remapReferencedNodeId(oldId, newId);
 	Relative.remapReferencedNodeId(oldId, newId);
 }
 

@@ -3,12 +3,12 @@
 
 #include <vector3d.h>
 
-#include "actions/IOrvAction.h"
-#include "actions/SOrvNodeTarget.h"
+#include "actions/COrvNodeTargetAction.h"
 
-//! Points a camera at a fixed point, at a point offset from the camera, or at a point offset from
-//! another node; animated through a fly-straight behaviour that moves the camera's target.
-class COrvActionSetCameraTarget : public IOrvAction
+//! Points a camera, the target node, at a fixed point, at a point offset from the camera, or at a
+//! point offset from another node; animated through a fly-straight behaviour that moves the
+//! camera's target.
+class COrvActionSetCameraTarget : public COrvNodeTargetAction
 {
 public:
 	enum ETargetMode
@@ -32,8 +32,6 @@ public:
 	void readRecord(CVindelDeserializer* reader) override;
 
 	irr::s32 TargetMode = TARGET_FIXED;
-	//! The camera.
-	SOrvNodeTarget Target;
 	irr::core::vector3df Vector = irr::core::vector3df(0.f, 0.f, 0.f);
 	//! RelativeNodeId and RelativeUseCurrentNode: the node mode 2 aims at.
 	SOrvNodeTarget Relative;

@@ -29,10 +29,7 @@ s32 COrvActionSetOverlayText::getType() const
 
 IOrvAction* COrvActionSetOverlayText::createClone()
 {
-	COrvActionSetOverlayText* clone = new COrvActionSetOverlayText();
-	clone->Target = Target;
-	clone->Text = Text;
-	return clone;
+	return createAssignedClone(*this);
 }
 
 core::stringc COrvActionSetOverlayText::substituteVariables(const core::stringc& text,
@@ -68,9 +65,7 @@ core::stringc COrvActionSetOverlayText::substituteVariables(const core::stringc&
 
 void COrvActionSetOverlayText::execute(scene::ISceneNode* currentNode, scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
-	scene::ISceneNode* node = Target.resolve(currentNode, sceneManager);
+	scene::ISceneNode* node = resolveTarget(currentNode, sceneManager);
 	IVindel2DOverlaySupport* overlay = dynamic_cast<IVindel2DOverlaySupport*>(node);
 	if (!overlay || u32(node->getType()) != EVNT_2D_OVERLAY)
 		return;
@@ -95,11 +90,6 @@ void COrvActionSetOverlayText::deserializeAttributes(io::IAttributes* in, scene:
 	Target.deserializeAttribute(in, "Change which Overlay", sceneManager);
 	if (in->existsAttribute("Text"))
 		Text = in->getAttributeAsString("Text");
-}
-
-void COrvActionSetOverlayText::remapReferencedNodeId(s32 oldId, s32 newId)
-{
-	Target.remapReferencedNodeId(oldId, newId);
 }
 
 void COrvActionSetOverlayText::writeRecord(CVindelSerializer* writer)

@@ -3,14 +3,13 @@
 
 #include <irrString.h>
 
-#include "actions/IOrvAction.h"
-#include "actions/SOrvNodeTarget.h"
+#include "actions/COrvNodeTargetAction.h"
 
 class IOrvControlInterface;
 
 //! Gives a 2D overlay node a text, with the values of the variables named between two dollar
 //! signs put in place of the names and their signs.
-class COrvActionSetOverlayText : public IOrvAction
+class COrvActionSetOverlayText : public COrvNodeTargetAction
 {
 public:
 	irr::s32 getType() const override;
@@ -19,7 +18,6 @@ public:
 	void execute(irr::scene::ISceneNode* currentNode, irr::scene::ISceneManager* sceneManager) override;
 	void serializeAttributes(irr::io::IAttributes* out, irr::scene::ISceneManager* sceneManager) override;
 	void deserializeAttributes(irr::io::IAttributes* in, irr::scene::ISceneManager* sceneManager) override;
-	void remapReferencedNodeId(irr::s32 oldId, irr::s32 newId) override;
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;
 
@@ -28,7 +26,6 @@ public:
 	static irr::core::stringc substituteVariables(const irr::core::stringc& text,
 	                                              IOrvControlInterface* control);
 
-	SOrvNodeTarget Target;
 	irr::core::stringc Text;
 };
 

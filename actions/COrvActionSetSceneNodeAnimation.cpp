@@ -25,11 +25,7 @@ s32 COrvActionSetSceneNodeAnimation::getType() const
 
 IOrvAction* COrvActionSetSceneNodeAnimation::createClone()
 {
-	COrvActionSetSceneNodeAnimation* clone = new COrvActionSetSceneNodeAnimation();
-	clone->Target = Target;
-	clone->AnimationName = AnimationName;
-	clone->Loop = Loop;
-	return clone;
+	return createAssignedClone(*this);
 }
 
 scene::IAnimatedMeshSceneNode* COrvActionSetSceneNodeAnimation::getSkinnedNode(scene::ISceneNode* node)
@@ -47,9 +43,7 @@ scene::IAnimatedMeshSceneNode* COrvActionSetSceneNodeAnimation::getSkinnedNode(s
 void COrvActionSetSceneNodeAnimation::execute(scene::ISceneNode* currentNode,
                                               scene::ISceneManager* sceneManager)
 {
-	if (!currentNode || !sceneManager)
-		return;
-	scene::IAnimatedMeshSceneNode* node = getSkinnedNode(Target.resolve(currentNode, sceneManager));
+	scene::IAnimatedMeshSceneNode* node = getSkinnedNode(resolveTarget(currentNode, sceneManager));
 	if (!node || playNamedRange(node))
 		return;
 	if (AnimationName.equals_ignore_case(ALL_ANIMATIONS))
@@ -94,7 +88,7 @@ void COrvActionSetSceneNodeAnimation::serializeAttributes(io::IAttributes* out,
 {
 	if (!out)
 		return;
-	Target.serializeAttribute(out, "Change which SceneNode", sceneManager);
+	Target.serializeAttribute(out, TARGET_ATTRIBUTE, sceneManager);
 	scene::IAnimatedMeshSceneNode* node = getSkinnedNode(Target.resolve(nullptr, sceneManager));
 	CVindelSkinnedMesh* mesh = node ? CVindelSkinnedMesh::fromMesh(node->getMesh()) : nullptr;
 	if (mesh && mesh->getAnimationRangeCount() > 0)
@@ -117,16 +111,11 @@ void COrvActionSetSceneNodeAnimation::deserializeAttributes(io::IAttributes* in,
 {
 	if (!in)
 		return;
-	Target.deserializeAttribute(in, "Change which SceneNode", sceneManager);
+	Target.deserializeAttribute(in, TARGET_ATTRIBUTE, sceneManager);
 	if (in->existsAttribute("Animation Name"))
 		AnimationName = in->getAttributeAsString("Animation Name");
 	if (in->existsAttribute("Loop"))
 		Loop = in->getAttributeAsBool("Loop");
-}
-
-void COrvActionSetSceneNodeAnimation::remapReferencedNodeId(s32 oldId, s32 newId)
-{
-	Target.remapReferencedNodeId(oldId, newId);
 }
 
 void COrvActionSetSceneNodeAnimation::writeRecord(CVindelSerializer* writer)

@@ -3,8 +3,7 @@
 
 #include <irrString.h>
 
-#include "actions/IOrvAction.h"
-#include "actions/SOrvNodeTarget.h"
+#include "actions/COrvNodeTargetAction.h"
 
 namespace irr
 {
@@ -15,7 +14,7 @@ class IAnimatedMeshSceneNode;
 } // namespace irr
 
 //! Plays a named animation range of an animated mesh node's skinned mesh, all its frames, or none.
-class COrvActionSetSceneNodeAnimation : public IOrvAction
+class COrvActionSetSceneNodeAnimation : public COrvNodeTargetAction
 {
 public:
 	//! The names that are no range: the whole frame range and the empty one (compared ignoring case).
@@ -28,11 +27,9 @@ public:
 	//! "Animation Name" is a choice among the target mesh's range names when it has some.
 	void serializeAttributes(irr::io::IAttributes* out, irr::scene::ISceneManager* sceneManager) override;
 	void deserializeAttributes(irr::io::IAttributes* in, irr::scene::ISceneManager* sceneManager) override;
-	void remapReferencedNodeId(irr::s32 oldId, irr::s32 newId) override;
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;
 
-	SOrvNodeTarget Target;
 	irr::core::stringc AnimationName = ALL_ANIMATIONS;
 	bool Loop = false;
 

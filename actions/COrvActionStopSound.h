@@ -2,9 +2,10 @@
 #define C_ORV_ACTION_STOP_SOUND_H_INCLUDED
 
 #include "actions/COrvSoundUsingAction.h"
+#include "actions/IOrvAction.h"
 
 //! Stops every sound playing. Only the stop mode 0 exists; other modes do nothing.
-class COrvActionStopSound : public COrvSoundUsingAction
+class COrvActionStopSound : public IOrvAction, public COrvSoundUsingAction
 {
 public:
 	irr::s32 getType() const override;

@@ -4,10 +4,11 @@
 #include <irrString.h>
 
 #include "actions/COrvSoundUsingAction.h"
+#include "actions/IOrvAction.h"
 
 //! Stops every playing sound of one file. A file that never played is not loaded for this and
 //! stops nothing.
-class COrvActionStopSpecificSound : public COrvSoundUsingAction
+class COrvActionStopSpecificSound : public IOrvAction, public COrvSoundUsingAction
 {
 public:
 	irr::s32 getType() const override;
