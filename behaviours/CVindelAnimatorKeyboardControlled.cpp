@@ -122,7 +122,7 @@ void CVindelAnimatorKeyboardControlled::animateNode(scene::ISceneNode* node, u32
 	{
 		LastJumpTime = timeMs;
 		if (isPlayerScene() && !Registered)
-			Registered = registerForEvents();
+			Registered = registerForEvents(false);
 		ControlledNode = node;
 	}
 	if (FirstUpdate)

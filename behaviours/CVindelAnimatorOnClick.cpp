@@ -44,7 +44,7 @@ void CVindelAnimatorOnClick::setNode(scene::ISceneNode* node)
 {
 	Node = node;
 	if (node && !Registered)
-		Registered = registerForEvents();
+		Registered = registerForEvents(false);
 	else if (!node && Registered)
 	{
 		Registered = false;

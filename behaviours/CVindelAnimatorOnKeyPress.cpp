@@ -45,7 +45,7 @@ void CVindelAnimatorOnKeyPress::setNode(scene::ISceneNode* node)
 {
 	Node = node;
 	if (node && !Registered)
-		Registered = registerForEvents();
+		Registered = registerForEvents(false);
 	else if (!node && Registered)
 	{
 		Registered = false;

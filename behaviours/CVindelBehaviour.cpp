@@ -95,12 +95,12 @@ bool CVindelBehaviour::isAttachedTo(scene::ISceneNode* node) const
 	return false;
 }
 
-bool CVindelBehaviour::registerForEvents()
+bool CVindelBehaviour::registerForEvents(bool mouseMoves)
 {
 	CVindelSceneContext* context = CVindelSceneContext::get(SceneManager);
 	if (!context)
 		return false;
-	context->registerEventAnimator(this);
+	context->registerEventAnimator(this, mouseMoves);
 	return true;
 }
 

@@ -58,8 +58,9 @@ protected:
 	bool mayFireFor(irr::scene::ISceneNode* node) const;
 	//! True when this behaviour is in the animator list of node, which must be alive.
 	bool isAttachedTo(irr::scene::ISceneNode* node) const;
-	//! Joins the manager's event receivers (which grab it); false without a scene context.
-	bool registerForEvents();
+	//! Joins the manager's event receivers (which grab it); false without a scene context. A
+	//! behaviour that never acts on a mouse move says so, and is not handed them.
+	bool registerForEvents(bool mouseMoves = true);
 	//! Leaves them; the caller holds a reference of its own, as the list's may be let go here.
 	void unregisterFromEvents();
 	irr::u32 getRealTime() const { return getRealTime(SceneManager); }

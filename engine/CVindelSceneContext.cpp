@@ -141,6 +141,7 @@ void CVindelSceneContext::detach()
 	releaseNodes(OverlayNodes);
 	releaseNodes(PreRenderNodes);
 	releaseEventAnimators();
+	dropEndedRegistrations();
 	if (CallbackNode)
 	{
 		CallbackNode->drop();
@@ -222,6 +223,8 @@ void CVindelSceneContext::endDispatch()
 		applyParentChanges();
 	if (DispatchDepth == 0 && DetachRequested)
 		detach();
+	if (DispatchDepth == 0)
+		dropEndedRegistrations();
 	drop();
 }
 
@@ -384,37 +387,38 @@ bool CVindelSceneContext::postEventFromUser(const SEvent& event)
 bool CVindelSceneContext::postEventToAnimators(const SEvent& event)
 {
 	// A behaviour may register or unregister others while it handles the event: walk a copy, and
-	// skip any that left the list in the meantime.
-	core::array<scene::ISceneNodeAnimator*> receivers(EventAnimators);
-	for (u32 i = 0; i < receivers.size(); ++i)
-		receivers[i]->grab();
+	// skip any that left the list in the meantime. Each stays alive, as the context keeps the
+	// reference of a registration that ends during a walk until the walk is over.
+	const bool mouseMove = event.EventType == EET_MOUSE_INPUT_EVENT && event.MouseInput.Event == EMIE_MOUSE_MOVED;
+	core::array<SEventReceiver> receivers(EventAnimators);
 	// Only after a removal during the walk is membership worth the search.
 	const u32 removalsBefore = EventAnimatorRemovals;
 	bool absorbed = false;
 	const bool pickEpochWasOpen = PickEpochOpen;
 	PickEpochKept = false;
 	for (u32 i = 0; i < receivers.size() && !absorbed; ++i)
-		if (EventAnimatorRemovals == removalsBefore || isEventAnimatorRegistered(receivers[i]))
-		{
-			if (!PickEpochKept)
-				++PickEpoch;
-			PickEpochKept = false;
-			PickEpochOpen = true;
-			absorbed = receivers[i]->OnEvent(event);
-			PickEpochOpen = pickEpochWasOpen;
-		}
+	{
+		scene::ISceneNodeAnimator* receiver = receivers[i].Animator;
+		if ((mouseMove && !receivers[i].MouseMoves) ||
+		    (EventAnimatorRemovals != removalsBefore && !isEventAnimatorRegistered(receiver)))
+			continue;
+		if (!PickEpochKept)
+			++PickEpoch;
+		PickEpochKept = false;
+		PickEpochOpen = true;
+		absorbed = receiver->OnEvent(event);
+		PickEpochOpen = pickEpochWasOpen;
+	}
 	PickEpochKept = false;
-	for (u32 i = 0; i < receivers.size(); ++i)
-		receivers[i]->drop();
 	return absorbed;
 }
 
-void CVindelSceneContext::registerEventAnimator(scene::ISceneNodeAnimator* animator)
+void CVindelSceneContext::registerEventAnimator(scene::ISceneNodeAnimator* animator, bool mouseMoves)
 {
 	if (!animator || isEventAnimatorRegistered(animator))
 		return;
 	animator->grab();
-	EventAnimators.push_back(animator);
+	EventAnimators.push_back({animator, mouseMoves});
 	RegisteredAnimators.insert(animator);
 }
 
@@ -423,7 +427,7 @@ void CVindelSceneContext::unregisterEventAnimator(scene::ISceneNodeAnimator* ani
 	u32 i = 0;
 	while (i < EventAnimators.size())
 	{
-		if (EventAnimators[i] != animator)
+		if (EventAnimators[i].Animator != animator)
 		{
 			++i;
 			continue;
@@ -431,18 +435,38 @@ void CVindelSceneContext::unregisterEventAnimator(scene::ISceneNodeAnimator* ani
 		EventAnimators.erase(i);
 		RegisteredAnimators.erase(animator);
 		++EventAnimatorRemovals;
+		endRegistration(animator);
+	}
+}
+
+void CVindelSceneContext::endRegistration(scene::ISceneNodeAnimator* animator)
+{
+	if (DispatchDepth > 0)
+		EndedRegistrations.push_back(animator);
+	else
 		animator->drop();
+}
+
+void CVindelSceneContext::dropEndedRegistrations()
+{
+	// Dropping may end an animator whose destructor unregisters others: take the list first.
+	while (!EndedRegistrations.empty())
+	{
+		core::array<scene::ISceneNodeAnimator*> ended(EndedRegistrations);
+		EndedRegistrations.clear();
+		for (u32 i = 0; i < ended.size(); ++i)
+			ended[i]->drop();
 	}
 }
 
 void CVindelSceneContext::releaseEventAnimators()
 {
-	core::array<scene::ISceneNodeAnimator*> released(EventAnimators);
+	core::array<SEventReceiver> released(EventAnimators);
 	EventAnimators.clear();
 	RegisteredAnimators.clear();
 	++EventAnimatorRemovals;
 	for (u32 i = 0; i < released.size(); ++i)
-		released[i]->drop();
+		endRegistration(released[i].Animator);
 }
 
 void CVindelSceneContext::registerNodeForOverlayPass(scene::ISceneNode* node)

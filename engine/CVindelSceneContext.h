@@ -101,7 +101,8 @@ public:
 	irr::u32 getDrawCount() const { return DrawCount; }
 
 	//! Appends a behaviour to the event receivers (grabbed); one already there or null is ignored.
-	void registerEventAnimator(irr::scene::ISceneNodeAnimator* animator);
+	//! One that never acts on a mouse move says so, and moves, the most frequent event, pass it by.
+	void registerEventAnimator(irr::scene::ISceneNodeAnimator* animator, bool mouseMoves = true);
 	//! Removes every occurrence, dropping one reference per removed entry.
 	void unregisterEventAnimator(irr::scene::ISceneNodeAnimator* animator);
 	bool isEventAnimatorRegistered(irr::scene::ISceneNodeAnimator* animator) const
@@ -175,6 +176,10 @@ private:
 	void runPreRenderPass();
 	static void releaseNodes(irr::core::array<irr::scene::ISceneNode*>& nodes);
 	void releaseEventAnimators();
+	//! Drops the context's reference of an animator whose registration ended, or keeps it until no
+	//! walk is in progress.
+	void endRegistration(irr::scene::ISceneNodeAnimator* animator);
+	void dropEndedRegistrations();
 	bool postEventToAnimators(const irr::SEvent& event);
 	void dropQueuedDuplicates(irr::scene::ISceneNode* node);
 	void deleteNode(irr::scene::ISceneNode* node);
@@ -207,7 +212,12 @@ private:
 	bool PreRenderPassRunning;
 	bool DrawingWithCallbacks;
 	CVindelDrawCallbackNode* CallbackNode;
-	irr::core::array<irr::scene::ISceneNodeAnimator*> EventAnimators;
+	struct SEventReceiver
+	{
+		irr::scene::ISceneNodeAnimator* Animator;
+		bool MouseMoves;
+	};
+	irr::core::array<SEventReceiver> EventAnimators;
 	//! The same animators, for a registration test that does not grow with their number.
 	std::unordered_set<const irr::scene::ISceneNodeAnimator*> RegisteredAnimators;
 	//! The nodes of the manager's tree, valid while MembersGeneration is the current tree generation.
@@ -215,6 +225,9 @@ private:
 	irr::u32 MembersGeneration = 0;
 	//! Counts removals from EventAnimators, so that dispatch knows when membership may have changed.
 	irr::u32 EventAnimatorRemovals = 0;
+	//! Registrations ended while a walk was in progress: their references are dropped once no walk
+	//! is, so the event walk need not hold each receiver itself.
+	irr::core::array<irr::scene::ISceneNodeAnimator*> EndedRegistrations;
 	//! Drawing passes and event walks in progress; a detach asked for meanwhile waits for them.
 	irr::u32 DispatchDepth = 0;
 	irr::u32 DrawCount = 0;

@@ -41,8 +41,15 @@ public:
 		return Absorbs;
 	}
 	void onSceneNodeDeleted() override { Events.push_back(Name + ":deleted"); }
+	~CRecordingBehaviour() override
+	{
+		if (Gone)
+			*Gone = true;
+	}
 
 	std::function<void()> OnEventAction;
+	//! Set when the behaviour is destroyed, if given.
+	bool* Gone = nullptr;
 
 private:
 	Log& Events;
@@ -408,6 +415,45 @@ TEST_F(EngineSceneContext, EventsReachBehavioursInOrderUntilOneAbsorbs)
 	EXPECT_EQ(Events, (Log{"first:event"}));
 	for (CRecordingBehaviour* b : {first, absorbing, last})
 		b->drop();
+}
+
+TEST_F(EngineSceneContext, AReceiverLetGoDuringAWalkLivesUntilTheWalkIsOver)
+{
+	CRecordingBehaviour* first = new CRecordingBehaviour(Events, "first");
+	CRecordingBehaviour* later = new CRecordingBehaviour(Events, "later");
+	bool laterGone = false;
+	later->Gone = &laterGone;
+	Context->registerEventAnimator(first);
+	Context->registerEventAnimator(later);
+	later->drop(); // the registration holds the only reference
+	bool goneDuringWalk = true;
+	first->OnEventAction = [&]()
+	{
+		Context->unregisterEventAnimator(later);
+		goneDuringWalk = laterGone;
+	};
+	Context->postEventFromUser(mouseEvent());
+	EXPECT_FALSE(goneDuringWalk);
+	EXPECT_TRUE(laterGone) << "released once the walk is over";
+	EXPECT_EQ(Events, (Log{"first:event"}));
+	first->drop();
+}
+
+TEST_F(EngineSceneContext, MouseMovesPassByReceiversThatNeverActOnThem)
+{
+	CRecordingBehaviour* moves = new CRecordingBehaviour(Events, "moves");
+	CRecordingBehaviour* buttons = new CRecordingBehaviour(Events, "buttons");
+	Context->registerEventAnimator(moves);
+	Context->registerEventAnimator(buttons, false);
+	SEvent move = mouseEvent();
+	move.MouseInput.Event = EMIE_MOUSE_MOVED;
+	Context->postEventFromUser(move);
+	EXPECT_EQ(Events, (Log{"moves:event"}));
+	Events.clear();
+	Context->postEventFromUser(mouseEvent());
+	EXPECT_EQ(Events, (Log{"moves:event", "buttons:event"}));
+	moves->drop();
+	buttons->drop();
 }
 
 TEST_F(EngineSceneContext, TheActiveCameraHearsEventsFirst)
