@@ -1,6 +1,6 @@
 #include "actions/COrvVariableOperand.h"
 
-#include "actions/CVindelVariable.h"
+#include "actions/IOrvVariable.h"
 #include "actions/OrvVariableComparison.h"
 
 using namespace irr;
@@ -16,13 +16,12 @@ IOrvVariable* COrvVariableOperand::get(IOrvControlInterface* control, s32 valueT
 {
 	if (valueType == EOVVT_VARIABLE)
 		return Named.get(control, value, false);
-	// A literal stays a string variable: the actions only read their operand.
+	// The actions only read their operand, so one literal serves every run with that text.
 	if (!Literal || LiteralText != value)
 	{
 		if (Literal)
 			Literal->drop();
-		Literal = new CVindelVariable();
-		Literal->setValueAsString(value.c_str());
+		Literal = createOrvVariableOperand(control, EOVVT_VALUE, value.c_str());
 		LiteralText = value;
 	}
 	Literal->grab();

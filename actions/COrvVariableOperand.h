@@ -5,8 +5,6 @@
 
 #include "actions/COrvCachedVariable.h"
 
-class CVindelVariable;
-
 //! The operand of an action that changes or compares a variable, kept between runs: a literal
 //! is one string variable made again only when its text changes; a named variable is found
 //! through a COrvCachedVariable, so each run reads its value at that moment. Not copyable.
@@ -24,7 +22,7 @@ public:
 
 private:
 	COrvCachedVariable Named;
-	CVindelVariable* Literal = nullptr;
+	IOrvVariable* Literal = nullptr;
 	irr::core::stringc LiteralText;
 };
 
