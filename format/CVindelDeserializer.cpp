@@ -343,6 +343,14 @@ void CVindelDeserializer::endChunkRecord(bool begun)
 
 bool CVindelDeserializer::require(u32 count)
 {
+	// Most fields: inside a whole chunk that holds them, where no chunk can have ended yet.
+	const SOpenChunk& open = innermost();
+	if (PositionKnown && File && !open.Broken && Position < open.End &&
+	    u64(count) <= u64(open.End - Position))
+	{
+		JustOpened = false;
+		return true;
+	}
 	// Right after its header an empty chunk is the one being read: its fields must not come
 	// from whatever follows it.
 	const bool justOpened = JustOpened;
