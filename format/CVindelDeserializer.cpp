@@ -496,12 +496,19 @@ void CVindelDeserializer::readString(core::stringc& target)
 	}
 	if (!require(length))
 		return;
-	core::array<c8> buffer;
-	buffer.set_used(length + 1);
-	if (length && !readRaw(buffer.pointer(), length))
+	// Names and paths fit on the stack; only longer texts need a buffer of their own.
+	c8 shortText[SHORT_STRING_LENGTH + 1];
+	core::array<c8> longText;
+	c8* text = shortText;
+	if (length > SHORT_STRING_LENGTH)
+	{
+		longText.set_used(length + 1);
+		text = longText.pointer();
+	}
+	if (length && !readRaw(text, length))
 		return;
-	buffer[length] = 0;
-	target = buffer.const_pointer();
+	text[length] = 0;
+	target = text;
 }
 
 core::stringc CVindelDeserializer::readString()

@@ -45,7 +45,9 @@ public:
 		MAX_CHUNK_DEPTH = 256,
 		//! Bytes asked of the file at once: fields are served from this many bytes read ahead, and
 		//! reads of at least half of it go to the file directly.
-		READ_BUFFER_SIZE = 65536
+		READ_BUFFER_SIZE = 65536,
+		//! Strings up to this length are read without a buffer on the heap.
+		SHORT_STRING_LENGTH = 255
 	};
 
 	//! The newest format version this reader accepts.

@@ -172,6 +172,34 @@ TEST_F(Format, StringLengthsAboveTheLimitOrTheBytesLeft)
 	reader->drop();
 }
 
+TEST_F(Format, StringsOnBothSidesOfTheShortLengthReadBack)
+{
+	const u32 SHORT = CVindelDeserializer::SHORT_STRING_LENGTH;
+	const std::string texts[] = {std::string(SHORT, 's'), std::string(SHORT + 1, 'l'),
+	                             std::string(5 * SHORT, 'x')};
+	CVindelSerializer writer;
+	for (const std::string& text : texts)
+	{
+		writer.writeString(text.c_str());
+		writer.writeU32(u32(text.size()));
+	}
+	// A zero byte ends the text, but the whole length is consumed.
+	writer.writeU32(SHORT + 10);
+	writer.writeBytes("ab", 2);
+	writer.writeU8(0);
+	writer.writeBytes(std::string(SHORT + 7, 'z').c_str(), SHORT + 7);
+	writer.writeU32(77);
+	CVindelDeserializer* reader = createReader(writer);
+	for (const std::string& text : texts)
+	{
+		EXPECT_EQ(reader->readString().c_str(), text) << text.size();
+		EXPECT_EQ(reader->readU32(), u32(text.size()));
+	}
+	EXPECT_STREQ(reader->readString().c_str(), "ab");
+	EXPECT_EQ(reader->readU32(), 77u);
+	reader->drop();
+}
+
 TEST_F(Format, FileNamesResolveAgainstTheDocumentsDirectory)
 {
 	struct SCase
