@@ -69,11 +69,11 @@ void COrvActionIf::execute(scene::ISceneNode* currentNode, scene::ISceneManager*
 	IOrvControlInterface* control = kavrin::getKavrinControlInterface();
 	if (!control || VariableName.empty())
 		return;
-	IOrvVariable* variable = control->getVariable(VariableName.c_str(), true);
+	IOrvVariable* variable = Target.get(control, VariableName, true);
 	if (!variable)
 		return;
 	// A missing operand variable is no false comparison: neither list runs.
-	IOrvVariable* operand = createOrvVariableOperand(control, ValueType, Value.c_str());
+	IOrvVariable* operand = Operand.get(control, ValueType, Value);
 	if (!operand)
 	{
 		variable->drop();

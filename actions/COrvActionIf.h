@@ -3,6 +3,7 @@
 
 #include <irrString.h>
 
+#include "actions/COrvVariableOperand.h"
 #include "actions/IOrvAction.h"
 
 class IOrvActionHandler;
@@ -45,6 +46,8 @@ public:
 private:
 	IOrvActionHandler* ThenActions = nullptr;
 	IOrvActionHandler* ElseActions = nullptr;
+	COrvCachedVariable Target;
+	COrvVariableOperand Operand;
 };
 
 #endif

@@ -78,10 +78,10 @@ void COrvActionSetOrChangeAVariable::execute(scene::ISceneNode* currentNode,
 	IOrvControlInterface* control = kavrin::getKavrinControlInterface();
 	if (!control || VariableName.size() == 0)
 		return;
-	IOrvVariable* variable = control->getVariable(VariableName.c_str(), true);
+	IOrvVariable* variable = Target.get(control, VariableName, true);
 	if (!variable)
 		return;
-	IOrvVariable* operand = createOrvVariableOperand(control, ValueType, Value.c_str());
+	IOrvVariable* operand = Operand.get(control, ValueType, Value);
 	if (!operand)
 	{
 		variable->drop();

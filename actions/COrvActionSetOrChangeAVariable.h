@@ -2,6 +2,7 @@
 #define C_ORV_ACTION_SET_OR_CHANGE_A_VARIABLE_H_INCLUDED
 
 #include <irrString.h>
+#include "actions/COrvVariableOperand.h"
 #include "actions/IOrvAction.h"
 
 class IOrvVariable;
@@ -40,6 +41,10 @@ public:
 	//! An EORV_VARIABLE_VALUE_TYPE: Value is a literal or the name of another variable.
 	irr::s32 ValueType = 0;
 	irr::core::stringc Value = "0";
+
+private:
+	COrvCachedVariable Target;
+	COrvVariableOperand Operand;
 };
 
 #endif

@@ -42,7 +42,7 @@ void COrvActionStoreLoadVariable::execute(scene::ISceneNode* currentNode, scene:
 	if (!control || VariableName.size() == 0)
 		return;
 	// Loading makes a missing variable; saving one that was never used has nothing to save.
-	IOrvVariable* variable = control->getVariable(VariableName.c_str(), Load);
+	IOrvVariable* variable = Target.get(control, VariableName, Load);
 	if (!variable)
 		return;
 	control->storeOrLoadVariable(variable, Load);

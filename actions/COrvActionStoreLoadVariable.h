@@ -2,6 +2,7 @@
 #define C_ORV_ACTION_STORE_LOAD_VARIABLE_H_INCLUDED
 
 #include <irrString.h>
+#include "actions/COrvCachedVariable.h"
 #include "actions/IOrvAction.h"
 
 //! Saves a variable's value to the persistent store, or loads it back from there.
@@ -21,6 +22,9 @@ public:
 
 	irr::core::stringc VariableName;
 	bool Load = true;
+
+private:
+	COrvCachedVariable Target;
 };
 
 #endif

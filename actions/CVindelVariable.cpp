@@ -37,6 +37,8 @@ void CVindelVariable::copyFrom(IOrvVariable* other)
 		StringValue = same->StringValue;
 		IntValue = same->IntValue;
 		FloatValue = same->FloatValue;
+		ParsedFloat = same->ParsedFloat;
+		HasParsedFloat = same->HasParsedFloat;
 		return;
 	}
 	if (other->isString())
@@ -54,6 +56,7 @@ const c8* CVindelVariable::getValueAsString()
 	{
 		snprintf(buffer, sizeof(buffer), "%d", IntValue);
 		StringValue = buffer;
+		HasParsedFloat = false;
 	}
 	else if (Type == TYPE_FLOAT)
 	{
@@ -71,6 +74,7 @@ const c8* CVindelVariable::getValueAsString()
 			snprintf(buffer, sizeof(buffer), "%f", double(FloatValue));
 		}
 		StringValue = buffer;
+		HasParsedFloat = false;
 	}
 	return StringValue.c_str();
 }
@@ -95,7 +99,14 @@ s32 CVindelVariable::getValueAsInt() const
 f32 CVindelVariable::getValueAsFloat() const
 {
 	if (Type == TYPE_STRING)
-		return core::fast_atof(StringValue.c_str());
+	{
+		if (!HasParsedFloat)
+		{
+			ParsedFloat = core::fast_atof(StringValue.c_str());
+			HasParsedFloat = true;
+		}
+		return ParsedFloat;
+	}
 	if (Type == TYPE_INT)
 		return f32(IntValue);
 	return FloatValue;
@@ -105,6 +116,7 @@ void CVindelVariable::setValueAsString(const c8* text)
 {
 	Type = TYPE_STRING;
 	StringValue = text ? text : "";
+	HasParsedFloat = false;
 }
 
 void CVindelVariable::setValueAsInt(s32 value)

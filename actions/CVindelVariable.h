@@ -35,6 +35,9 @@ private:
 	irr::core::stringc StringValue;
 	irr::s32 IntValue = 0;
 	irr::f32 FloatValue = 0.f;
+	//! The float reading of StringValue, made on first use: a literal operand is read every run.
+	mutable irr::f32 ParsedFloat = 0.f;
+	mutable bool HasParsedFloat = false;
 };
 
 //! Truncation towards zero; values outside the 32-bit range and NaN give INT_MIN, as the x86

@@ -1,5 +1,6 @@
 #include "actions/CVindelVariableStore.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "actions/CVindelVariable.h"
@@ -11,8 +12,18 @@ using namespace irr;
 
 const c8* const CVindelVariableStore::PERSISTENT_KEY = "Software\\Halcyra\\OrvaneApp";
 
+namespace
+{
+//! Shared by every store, so that a generation never names two stores' sets.
+u64 nextGeneration()
+{
+	static std::atomic<u64> last(0);
+	return ++last;
+}
+} // namespace
+
 CVindelVariableStore::CVindelVariableStore(IOrvSoundEngine* soundEngine, COrvPersistentStore* persistentStore)
-    : SoundEngine(soundEngine), PersistentStore(persistentStore)
+    : SoundEngine(soundEngine), PersistentStore(persistentStore), Generation(nextGeneration())
 {
 	if (SoundEngine)
 		SoundEngine->grab();
@@ -33,6 +44,14 @@ CVindelVariableStore::~CVindelVariableStore()
 IOrvVariable* CVindelVariableStore::getVariableByIndex(u32 index) const
 {
 	return index < Variables.size() ? Variables[index] : nullptr;
+}
+
+bool CVindelVariableStore::holds(const IOrvVariable* variable) const
+{
+	for (u32 i = 0; i < Variables.size(); ++i)
+		if (Variables[i] == variable)
+			return true;
+	return false;
 }
 
 namespace
@@ -64,6 +83,8 @@ IOrvVariable* CVindelVariableStore::findStored(const c8* name) const
 
 IOrvVariable* CVindelVariableStore::createPropertyVariable(const c8* name, scene::ISceneManager* currentScene) const
 {
+	if (!hasPropertyVariableForm(name))
+		return nullptr;
 	SVindelPropertyVariableTarget target;
 	if (!resolvePropertyVariableName(name, currentScene, target))
 		return nullptr;
@@ -90,13 +111,15 @@ IOrvVariable* CVindelVariableStore::getVariable(const c8* name, bool create,
 	CVindelVariable* variable = new CVindelVariable();
 	variable->setName(name);
 	Variables.push_back(variable);
+	Generation = nextGeneration();
 	variable->grab();
 	return variable;
 }
 
 void CVindelVariableStore::onVariableChanged(IOrvVariable* variable, scene::ISceneManager* currentScene)
 {
-	if (!variable)
+	// Every change of every variable passes here: ordinary names leave before any work.
+	if (!variable || !hasPropertyVariableForm(variable->getName()))
 		return;
 	SVindelPropertyVariableTarget target;
 	if (resolvePropertyVariableName(variable->getName(), currentScene, target))

@@ -44,6 +44,11 @@ public:
 	bool storeOrLoadVariable(IOrvVariable* variable, bool load);
 
 	irr::u32 getVariableCount() const { return Variables.size(); }
+	//! Changes whenever the set of variables changes. No two stores ever share a value, so a
+	//! variable kept with the generation it was found in is still this store's while they match.
+	irr::u64 getGeneration() const { return Generation; }
+	//! Whether the variable is one this store keeps, rather than a snapshot of a special name.
+	bool holds(const IOrvVariable* variable) const;
 	//! Borrowed; in creation order, none beyond the count.
 	IOrvVariable* getVariableByIndex(irr::u32 index) const;
 
@@ -55,6 +60,7 @@ private:
 	IOrvSoundEngine* SoundEngine;
 	COrvPersistentStore* PersistentStore;
 	irr::core::array<IOrvVariable*> Variables;
+	irr::u64 Generation;
 };
 
 #endif

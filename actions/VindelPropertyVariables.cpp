@@ -181,14 +181,20 @@ void writeNodeProperty(scene::ISceneNode* node, const core::stringc& property, I
 }
 } // namespace
 
+bool hasPropertyVariableForm(const c8* name)
+{
+	if (!name || name[0] != '#')
+		return false;
+	const c8* dot = strchr(name, '.');
+	return dot && dot[1] != 0;
+}
+
 bool resolvePropertyVariableName(const c8* name, scene::ISceneManager* sceneManager,
                                 SVindelPropertyVariableTarget& target)
 {
-	if (!sceneManager || !name || name[0] != '#')
+	if (!sceneManager || !hasPropertyVariableForm(name))
 		return false;
 	const c8* dot = strchr(name, '.');
-	if (!dot || dot[1] == 0)
-		return false;
 	const core::stringc object(name + 1, u32(dot - name - 1));
 	target.Property = dot + 1;
 	target.IsSystem = object == SYSTEM_OBJECT;

@@ -27,6 +27,10 @@ struct SVindelPropertyVariableTarget
 	irr::core::stringc Property;
 };
 
+//! True when name has the form of a special name: it starts with "#" and its first "." has at least
+//! one character behind it. Costs no allocation, so ordinary names are turned away cheaply.
+bool hasPropertyVariableForm(const irr::c8* name);
+
 //! True when name is special and its object exists: there is a scene, the name starts with "#",
 //! and its first "." has at least one character behind it. A node is found by name from the root.
 bool resolvePropertyVariableName(const irr::c8* name, irr::scene::ISceneManager* sceneManager,

@@ -33,6 +33,7 @@ public:
 	{
 		return Store->getVariable(name, create, nullptr);
 	}
+	CVindelVariableStore* getVariableStore() override { return Store; }
 	void onVariableChanged(IOrvVariable* variable) override { Store->onVariableChanged(variable, nullptr); }
 	bool storeOrLoadVariable(IOrvVariable* variable, bool load) override
 	{
@@ -136,6 +137,7 @@ int main()
 	report("action list (set-or-change, Add 1)", listNs, bareNs);
 	report("direct updates on variable objects", directNs, bareNs);
 	report("bare float array", bareNs, bareNs);
+	printf("action list against direct updates: %.1fx (goal: at most 10x)\n", listNs / directNs);
 	printf("results agree: %s\n", same ? "yes" : "NO");
 
 	if (first)

@@ -5,6 +5,7 @@
 #include <ILogger.h>
 #include <IVideoDriver.h>
 #include <ITexture.h>
+#include <irrMath.h>
 
 #include <cstdio>
 #include <cstring>
@@ -89,27 +90,70 @@ long CVindelDeserializer::getPosition() const
 	return File ? Position : 0;
 }
 
+io::IReadFile* CVindelDeserializer::getFile()
+{
+	if (File && PositionKnown)
+		File->seek(Position);
+	PositionKnown = false;
+	return File;
+}
+
 bool CVindelDeserializer::seekFile(long position)
 {
-	// Readers move to where they already are at the end of most chunks; asking the file would
-	// throw its read buffer away each time.
-	if (PositionKnown && position == Position)
-		return true;
-	const bool moved = File->seek(position);
+	// Bounded as the file's own move would be; moving the file waits for a read that needs it.
+	if (position < 0 || position > FileSize)
+		return false;
 	Position = position;
-	// A failed move may leave the file anywhere: it is asked again.
-	PositionKnown = moved;
-	return moved;
+	PositionKnown = true;
+	return true;
+}
+
+s32 CVindelDeserializer::readFileAt(long position, void* target, u32 count)
+{
+	if (!File->seek(position))
+	{
+		PositionKnown = false;
+		return -1;
+	}
+	const s32 read = File->read(target, count);
+	// A failed read may leave the file anywhere: the position is asked again.
+	if (read < 0)
+		PositionKnown = false;
+	return read;
+}
+
+bool CVindelDeserializer::fillBuffer(long position)
+{
+	if (Buffer.size() == 0)
+		Buffer.set_used(u32(core::clamp(FileSize, 1L, long(READ_BUFFER_SIZE))));
+	BufferFill = 0;
+	const s32 read = readFileAt(position, Buffer.pointer(), Buffer.size());
+	if (read <= 0)
+		return false;
+	BufferStart = position;
+	BufferFill = u32(read);
+	return true;
 }
 
 s32 CVindelDeserializer::readFile(void* target, u32 count)
 {
-	const s32 read = File->read(target, count);
-	if (read > 0)
-		Position += read;
-	else if (read < 0)
-		PositionKnown = false;
-	return read;
+	if (count == 0)
+		return 0;
+	const long position = getPosition();
+	const bool buffered = position >= BufferStart && u64(position - BufferStart) + count <= BufferFill;
+	if (!buffered && count >= READ_BUFFER_SIZE / 2)
+	{
+		const s32 read = readFileAt(position, target, count);
+		if (read > 0)
+			Position += read;
+		return read;
+	}
+	if (!buffered && !fillBuffer(position))
+		return PositionKnown ? 0 : -1;
+	const u32 available = core::min_(count, u32(BufferStart + BufferFill - position));
+	std::memcpy(target, Buffer.const_pointer() + (position - BufferStart), available);
+	Position += available;
+	return s32(available);
 }
 
 bool CVindelDeserializer::isAtEnd() const
@@ -299,6 +343,14 @@ void CVindelDeserializer::endChunkRecord(bool begun)
 
 bool CVindelDeserializer::require(u32 count)
 {
+	// Most fields: inside a whole chunk that holds them, where no chunk can have ended yet.
+	const SOpenChunk& open = innermost();
+	if (PositionKnown && File && !open.Broken && Position < open.End &&
+	    u64(count) <= u64(open.End - Position))
+	{
+		JustOpened = false;
+		return true;
+	}
 	// Right after its header an empty chunk is the one being read: its fields must not come
 	// from whatever follows it.
 	const bool justOpened = JustOpened;
@@ -444,12 +496,19 @@ void CVindelDeserializer::readString(core::stringc& target)
 	}
 	if (!require(length))
 		return;
-	core::array<c8> buffer;
-	buffer.set_used(length + 1);
-	if (length && !readRaw(buffer.pointer(), length))
+	// Names and paths fit on the stack; only longer texts need a buffer of their own.
+	c8 shortText[SHORT_STRING_LENGTH + 1];
+	core::array<c8> longText;
+	c8* text = shortText;
+	if (length > SHORT_STRING_LENGTH)
+	{
+		longText.set_used(length + 1);
+		text = longText.pointer();
+	}
+	if (length && !readRaw(text, length))
 		return;
-	buffer[length] = 0;
-	target = buffer.const_pointer();
+	text[length] = 0;
+	target = text;
 }
 
 core::stringc CVindelDeserializer::readString()

@@ -42,7 +42,12 @@ public:
 		MAX_STRING_LENGTH = 104857600,
 		//! Deeper nesting is refused; real scenes stay far below it, and the node tree's
 		//! recursion in the reader and in the engine must not run out of stack.
-		MAX_CHUNK_DEPTH = 256
+		MAX_CHUNK_DEPTH = 256,
+		//! Bytes asked of the file at once: fields are served from this many bytes read ahead, and
+		//! reads of at least half of it go to the file directly.
+		READ_BUFFER_SIZE = 65536,
+		//! Strings up to this length are read without a buffer on the heap.
+		SHORT_STRING_LENGTH = 255
 	};
 
 	//! The newest format version this reader accepts.
@@ -133,13 +138,10 @@ public:
 	//! Looks a resolved name up the way readTexture does.
 	irr::video::ITexture* findOrLoadTexture(const irr::io::path& name) const;
 
-	//! Borrowed; the source file, for readers that hand a byte range to another loader. Whoever
-	//! reads or moves it directly may leave it anywhere: the next position is asked of the file.
-	irr::io::IReadFile* getFile() const
-	{
-		PositionKnown = false;
-		return File;
-	}
+	//! Borrowed; the source file, for readers that hand a byte range to another loader. It is
+	//! handed out at the read position; whoever reads or moves it directly may leave it anywhere:
+	//! the next position is asked of the file.
+	irr::io::IReadFile* getFile();
 	//! Borrowed; may be none.
 	irr::IrrlichtDevice* getDevice() const { return Device; }
 	//! Borrowed; may be none.
@@ -170,17 +172,25 @@ private:
 	bool require(irr::u32 count);
 	bool readRaw(void* target, irr::u32 count);
 	irr::u16 refuseChunk(long offset, bool toParentEnd, long ownEnd);
-	//! Every read and move of the file goes through these two, which keep Position.
+	//! Every read and move goes through these two, which keep Position. A move only notes the
+	//! position; the file itself is moved by the next read that the buffer cannot serve.
 	bool seekFile(long position);
 	irr::s32 readFile(void* target, irr::u32 count);
+	//! Reads from the file at position, moving it there first: others may have moved it.
+	irr::s32 readFileAt(long position, void* target, irr::u32 count);
+	bool fillBuffer(long position);
 
 	irr::io::IReadFile* File;
 	irr::IrrlichtDevice* Device;
 	IOrvSoundEngine* SoundEngine;
 	long FileSize;
-	//! The file's position as the reads and moves left it, so that no field asks the file.
+	//! The read position as the reads and moves left it, so that no field asks the file.
 	mutable long Position = 0;
 	mutable bool PositionKnown = false;
+	//! Bytes of the file from BufferStart on, read ahead; the file's content never changes.
+	irr::core::array<irr::u8> Buffer;
+	long BufferStart = 0;
+	irr::u32 BufferFill = 0;
 	long ChunkEnd;
 	//! Where the chunk of the last header read starts; the offset named when its record breaks.
 	long LastChunkStart;

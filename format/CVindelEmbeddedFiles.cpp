@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "engine/CVindelMemoryReadFile.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
 #include "format/EVindelChunkTag.h"
@@ -78,12 +79,23 @@ void CVindelEmbeddedFiles::readTexture(const io::path& name, u32 length)
 	// A file beside the document overrides the copy inside it, except for internal "#" names.
 	if (name.findFirst('#') < 0 && fileSystem->existFile(name) && driver->getTexture(name))
 		return;
-	io::IReadFile* view =
-	    fileSystem->createLimitReadFile(name, Reader->getFile(), Reader->getPosition(), long(length));
-	if (!view)
+	io::IReadFile* content = createContentFile(name, length);
+	if (!content)
 		return;
-	driver->getTexture(view);
-	view->drop();
+	driver->getTexture(content);
+	content->drop();
+}
+
+io::IReadFile* CVindelEmbeddedFiles::createContentFile(const io::path& name, u32 length)
+{
+	// A copy, since loaders read in small pieces, and each piece read through a view of the
+	// document would move the document's file and throw its buffer away. The system's own memory
+	// file, since loaders probe outside small files and the engine's lets them.
+	core::array<u8> bytes;
+	bytes.set_used(length);
+	if (!Reader->readBytes(bytes.pointer(), length))
+		return nullptr;
+	return new CVindelMemoryReadFile(bytes, name);
 }
 
 void CVindelEmbeddedFiles::readSound(const core::stringc& name, u32 length)

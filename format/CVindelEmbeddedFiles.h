@@ -5,6 +5,13 @@
 #include <irrTypes.h>
 #include <path.h>
 
+namespace irr
+{
+namespace io
+{
+class IReadFile;
+}
+} // namespace irr
 class CVindelDeserializer;
 class CVindelSerializer;
 class CVindelWarningAndErrorReceiver;
@@ -39,6 +46,8 @@ public:
 private:
 	void readEntry();
 	void readTexture(const irr::io::path& name, irr::u32 length);
+	//! The next length bytes as a file of that name for an image loader; the caller drops it.
+	irr::io::IReadFile* createContentFile(const irr::io::path& name, irr::u32 length);
 	void readSound(const irr::core::stringc& name, irr::u32 length);
 	void readScript(const irr::core::stringc& name, irr::u32 length);
 	void writeScriptFile(const irr::core::stringc& name, const irr::core::stringc& text);

@@ -84,6 +84,7 @@ public:
 	void reloadScene(const irr::c8* name) override;
 	void setActiveCamera(irr::scene::ICameraSceneNode* camera) override;
 	IOrvVariable* getVariable(const irr::c8* name, bool create) override;
+	CVindelVariableStore* getVariableStore() override { return VariableStore; }
 	void onVariableChanged(IOrvVariable* variable) override;
 	IScriptEngine* getScriptEngine() override { return ScriptEngine; }
 	irr::physics::IPhysicsSimulation* getPhysicsWorld() override { return CurrentPhysicsWorld; }

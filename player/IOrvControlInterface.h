@@ -6,6 +6,7 @@
 namespace irr { namespace scene { class ICameraSceneNode; class ISceneNodeAnimator; } }
 
 class IOrvVariable;
+class CVindelVariableStore;
 class IScriptEngine;
 namespace irr { namespace physics { class IPhysicsSimulation; } }
 class IOrvActionHandler;
@@ -25,6 +26,9 @@ public:
 	//! A reference the caller drops; none when absent and create is off.
 	virtual IOrvVariable* getVariable(const irr::c8* name, bool create) = 0;
 	virtual void onVariableChanged(IOrvVariable* variable) = 0;
+	//! Borrowed; the store that getVariable answers from, so that a caller may keep what it found
+	//! while the store's generation stays. None where the variables live elsewhere.
+	virtual CVindelVariableStore* getVariableStore() { return nullptr; }
 	//! Borrowed.
 	virtual IScriptEngine* getScriptEngine() = 0;
 	//! Borrowed; the current scene's world, may be none.

@@ -21,11 +21,14 @@ public:
 
 	irr::scene::ISceneManager* Scene = nullptr;
 	int ChangeCount = 0;
+	//! Off: the control hides its store, as one whose variables live elsewhere would.
+	bool OffersStore = true;
 
 	IOrvVariable* getVariable(const irr::c8* name, bool create) override
 	{
 		return Store->getVariable(name, create, Scene);
 	}
+	CVindelVariableStore* getVariableStore() override { return OffersStore ? Store : nullptr; }
 	void onVariableChanged(IOrvVariable* variable) override
 	{
 		++ChangeCount;

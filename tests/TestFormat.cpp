@@ -172,6 +172,34 @@ TEST_F(Format, StringLengthsAboveTheLimitOrTheBytesLeft)
 	reader->drop();
 }
 
+TEST_F(Format, StringsOnBothSidesOfTheShortLengthReadBack)
+{
+	const u32 SHORT = CVindelDeserializer::SHORT_STRING_LENGTH;
+	const std::string texts[] = {std::string(SHORT, 's'), std::string(SHORT + 1, 'l'),
+	                             std::string(5 * SHORT, 'x')};
+	CVindelSerializer writer;
+	for (const std::string& text : texts)
+	{
+		writer.writeString(text.c_str());
+		writer.writeU32(u32(text.size()));
+	}
+	// A zero byte ends the text, but the whole length is consumed.
+	writer.writeU32(SHORT + 10);
+	writer.writeBytes("ab", 2);
+	writer.writeU8(0);
+	writer.writeBytes(std::string(SHORT + 7, 'z').c_str(), SHORT + 7);
+	writer.writeU32(77);
+	CVindelDeserializer* reader = createReader(writer);
+	for (const std::string& text : texts)
+	{
+		EXPECT_EQ(reader->readString().c_str(), text) << text.size();
+		EXPECT_EQ(reader->readU32(), u32(text.size()));
+	}
+	EXPECT_STREQ(reader->readString().c_str(), "ab");
+	EXPECT_EQ(reader->readU32(), 77u);
+	reader->drop();
+}
+
 TEST_F(Format, FileNamesResolveAgainstTheDocumentsDirectory)
 {
 	struct SCase
@@ -376,6 +404,59 @@ TEST_F(Format, LimitsConfineReadsAndSeeks)
 	EXPECT_TRUE(reader->seek(8));
 	EXPECT_EQ(reader->readU32(), 3u);
 	reader->drop();
+}
+
+TEST_F(Format, ReadsAheadOfAFileOnDiskAndHandsItOutAtTheReadPosition)
+{
+	// Fields at odd offsets across several read-ahead blocks, a read too large for the block, and
+	// the file handed out and moved by others in between.
+	const u32 COUNT = 3 * CVindelDeserializer::READ_BUFFER_SIZE / 4 + 5;
+	const std::string text(CVindelDeserializer::READ_BUFFER_SIZE / 2 + 3, 't');
+	CVindelSerializer writer;
+	writer.writeU8(9);
+	for (u32 i = 0; i < COUNT; ++i)
+		writer.writeU32(i * 7u);
+	writer.writeString(text.c_str());
+	writer.writeU32(0xFEEDF00D);
+	writer.writeU32(11);
+	writer.writeU32(12);
+	CTemporaryDirectory directory;
+	const std::string path = directory.file("fields.bin");
+	ASSERT_TRUE(writeFileBytes(path, std::vector<u8>(writer.getData(), writer.getData() + writer.getSize())));
+	io::IReadFile* file = Device->getFileSystem()->createAndOpenFile(path.c_str());
+	ASSERT_NE(file, nullptr);
+	CVindelDeserializer* reader = new CVindelDeserializer(file, Device, nullptr);
+
+	EXPECT_EQ(reader->readU8(), 9);
+	u32 wrong = 0;
+	for (u32 i = 0; i < COUNT; ++i)
+		wrong += reader->readU32() != i * 7u;
+	EXPECT_EQ(wrong, 0u);
+	EXPECT_EQ(reader->readString(), text.c_str());
+	const long marker = reader->getPosition();
+
+	// Handed out where the reader is, although the reader has read ahead of it.
+	io::IReadFile* handed = reader->getFile();
+	EXPECT_EQ(handed->getPos(), marker);
+	u32 direct = 0;
+	ASSERT_EQ(handed->read(&direct, 4), 4);
+	EXPECT_EQ(direct, 0xFEEDF00Du);
+	EXPECT_EQ(reader->readU32(), 11u) << "the reader goes on where the file was left";
+
+	// Another reader of the same file moves it; the reader's next reads must not follow.
+	io::IReadFile* view = Device->getFileSystem()->createLimitReadFile("view", handed, 1, 4);
+	u32 first = 1;
+	ASSERT_EQ(view->read(&first, 4), 4);
+	EXPECT_EQ(first, 0u);
+	view->drop();
+	EXPECT_EQ(reader->readU32(), 12u);
+	ASSERT_TRUE(reader->seek(1 + 4 * 3));
+	EXPECT_EQ(reader->readU32(), 21u);
+	EXPECT_TRUE(reader->seek(marker));
+	EXPECT_EQ(reader->readU32(), 0xFEEDF00Du);
+	EXPECT_EQ(reader->getBrokenChunkCount(), 0u);
+	reader->drop();
+	file->drop();
 }
 
 TEST_F(Format, PublishingSettingsDefaults)

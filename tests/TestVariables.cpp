@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "actions/COrvActionHandler.h"
+#include "actions/COrvActionIf.h"
 #include "actions/COrvActionSetOrChangeAVariable.h"
 #include "actions/COrvActionStoreLoadVariable.h"
 #include "actions/CVindelVariable.h"
@@ -58,6 +60,35 @@ TEST(VindelVariable, ConvertsBetweenTextIntegerAndFloat)
 	    {"huge text", [](CVindelVariable& v) { v.setValueAsString("99999999999"); }, "99999999999", INT_MAX,
 	     1e11f},
 	    {"null text", [](CVindelVariable& v) { v.setValueAsString(nullptr); }, "", 0, 0.f},
+	    {"text read, then new text",
+	     [](CVindelVariable& v)
+	     {
+		     v.setValueAsString("1.5");
+		     v.getValueAsFloat();
+		     v.setValueAsString("4");
+	     },
+	     "4", 4, 4.f},
+	    {"copy of a text read before",
+	     [](CVindelVariable& v)
+	     {
+		     v.setValueAsString("8");
+		     v.getValueAsFloat();
+		     CVindelVariable* source = new CVindelVariable();
+		     source->setValueAsString("2.25");
+		     v.copyFrom(source);
+		     source->drop();
+	     },
+	     "2.25", 2, 2.25f},
+	    {"int text, then back to text",
+	     [](CVindelVariable& v)
+	     {
+		     v.setValueAsString("3");
+		     v.getValueAsFloat();
+		     v.setValueAsInt(6);
+		     v.getValueAsString();
+		     v.setValueAsString("9");
+	     },
+	     "9", 9, 9.f},
 	};
 	for (const SConversion& c : cases)
 	{
@@ -287,6 +318,139 @@ TEST_F(Variables, ActionsWithoutAPlayerDoNothing)
 	Services->setControlInterface(Control);
 }
 
+//! One action kept across runs, as a behaviour's list keeps it, unlike change() above.
+SetAction* makeChange(const char* name, s32 operation, const char* value, s32 valueType = EOVVT_VALUE)
+{
+	SetAction* action = new SetAction();
+	action->VariableName = name;
+	action->Operation = operation;
+	action->Value = value;
+	action->ValueType = valueType;
+	return action;
+}
+
+TEST_F(Variables, KeptActionsSeeVariablesMadeLaterAndReadOperandsEachRun)
+{
+	SetAction* add = makeChange("Score", SetAction::OPERATION_ADD, "Bonus", EOVVT_VARIABLE);
+	add->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Score"), "0") << "no operand yet";
+
+	// Made by something else, as a script would.
+	IOrvVariable* bonus = Store->getVariable("BONUS", true, Smgr);
+	bonus->setValueAsInt(5);
+	add->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Score"), "5");
+	bonus->setValueAsString("7");
+	add->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Score"), "12");
+	add->Value = "2";
+	add->ValueType = EOVVT_VALUE;
+	add->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Score"), "14");
+	add->Value = "3";
+	add->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Score"), "17") << "a changed literal is read anew";
+	add->VariableName = "Other";
+	add->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Other"), "3");
+	EXPECT_EQ(text("Score"), "17");
+
+	std::vector<std::string> log;
+	COrvActionIf* check = new COrvActionIf();
+	check->VariableName = "score";
+	check->Comparison = EOVC_BIGGER;
+	check->ValueType = EOVVT_VARIABLE;
+	check->Value = "Limit";
+	for (bool then : {true, false})
+	{
+		COrvActionHandler* list = new COrvActionHandler(nullptr, nullptr);
+		CRecordingAction* entry = new CRecordingAction(0, &log, then ? "then" : "else");
+		list->addAction(entry);
+		entry->drop();
+		then ? check->setThenActions(list) : check->setElseActions(list);
+		list->drop();
+	}
+	scene::ISceneNode* node = Smgr->addEmptySceneNode();
+	check->execute(node, Smgr);
+	IOrvVariable* limit = Store->getVariable("Limit", true, Smgr);
+	limit->setValueAsInt(20);
+	check->execute(node, Smgr);
+	limit->setValueAsInt(10);
+	check->execute(node, Smgr);
+	EXPECT_EQ(log, (std::vector<std::string>{"else", "then"})) << "nothing runs while Limit is missing";
+
+	COrvActionStoreLoadVariable* save = new COrvActionStoreLoadVariable();
+	save->VariableName = "Later";
+	save->Load = false;
+	save->execute(nullptr, Smgr);
+	IOrvVariable* later = Store->getVariable("Later", true, Smgr);
+	later->setValueAsInt(9);
+	save->execute(nullptr, Smgr);
+	c8 saved[16] = {};
+	EXPECT_TRUE(Services->getPersistentStore()->readString(CVindelVariableStore::PERSISTENT_KEY, "Later",
+	                                                       saved, sizeof(saved)));
+	EXPECT_STREQ(saved, "9");
+
+	for (IReferenceCounted* object : std::vector<IReferenceCounted*>{bonus, limit, later, add, check, save})
+		object->drop();
+}
+
+TEST_F(Variables, AKeptVariableBelongsToTheStoreItCameFrom)
+{
+	SetAction* add = makeChange("Score", SetAction::OPERATION_ADD, "1");
+	add->execute(nullptr, Smgr);
+	// The first run's store and control are taken over here and released at the end.
+	CVindelVariableStore* first = Store;
+	CTestControl* firstControl = Control;
+
+	// Two stores alive at once, so that neither can stand in for the other by its address.
+	Store = new CVindelVariableStore(nullptr, nullptr);
+	Control = new CTestControl(Store);
+	Services->setControlInterface(Control);
+	add->execute(nullptr, Smgr);
+	add->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Score"), "2");
+	Services->setControlInterface(firstControl);
+	add->execute(nullptr, Smgr);
+	IOrvVariable* firstScore = first->getVariable("Score", false, Smgr);
+	EXPECT_STREQ(firstScore->getValueAsString(), "2");
+	firstScore->drop();
+
+	// A control that does not offer its store is asked each run.
+	Services->setControlInterface(Control);
+	Control->OffersStore = false;
+	add->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Score"), "3");
+	Control->OffersStore = true;
+
+	endRun();
+	startRun();
+	add->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Score"), "1") << "the next run starts from its own store";
+	add->drop();
+	delete firstControl;
+	first->drop();
+}
+
+TEST_F(Variables, ACloneKeepsNothingOfTheOriginal)
+{
+	SetAction* add = makeChange("Score", SetAction::OPERATION_ADD, "1");
+	add->execute(nullptr, Smgr);
+	IOrvAction* clone = add->createClone();
+	static_cast<SetAction*>(clone)->VariableName = "Other";
+	clone->execute(nullptr, Smgr);
+	add->drop();
+	clone->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Score"), "1");
+	EXPECT_EQ(text("Other"), "2");
+
+	endRun();
+	startRun();
+	clone->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Other"), "1");
+	clone->drop();
+}
+
 TEST_F(Variables, ComparisonComparesTextsOnlyBetweenStrings)
 {
 	change("Text", SetAction::OPERATION_SET, "5");
@@ -477,6 +641,31 @@ TEST_F(Variables, NamesThatDoNotResolveAreOrdinaryVariables)
 	EXPECT_STREQ(stored->getValueAsString(), "3");
 	stored->drop();
 	EXPECT_EQ(Store->getVariableCount(), 6u);
+}
+
+TEST_F(Variables, SpecialNamesAreReadAgainOnEveryRun)
+{
+	scene::ISceneNode* hero = Smgr->addEmptySceneNode();
+	hero->setName("hero");
+	CTestGameCharacter* character = attach(hero, new CTestGameCharacter());
+	SetAction* heal = makeChange("#hero.health", SetAction::OPERATION_ADD, "10");
+	SetAction* copy = makeChange("Copy", SetAction::OPERATION_SET, "#HERO.health", EOVVT_VARIABLE);
+	heal->execute(nullptr, Smgr);
+	EXPECT_EQ(character->Health, 110);
+	character->Health = 20;
+	heal->execute(nullptr, Smgr);
+	EXPECT_EQ(character->Health, 30);
+	copy->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Copy"), "0") << "the object part is a node name, compared as written";
+	copy->Value = "#hero.health";
+	copy->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Copy"), "30");
+	character->Health = 45;
+	copy->execute(nullptr, Smgr);
+	EXPECT_EQ(text("Copy"), "45");
+	EXPECT_EQ(Store->getVariableCount(), 1u) << "only Copy is stored";
+	heal->drop();
+	copy->drop();
 }
 
 TEST_F(Variables, MovementSpeedPrefersCameraThenKeyboardThenCharacter)
