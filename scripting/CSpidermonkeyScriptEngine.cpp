@@ -25,6 +25,7 @@
 
 #include "platform/IOrvSoundEngine.h"
 #include "scripting/CScriptArgumentLists.h"
+#include "scripting/CScriptArgumentValues.h"
 #include "scripting/ScriptFunctions.h"
 #include "scripting/ScriptPreludes.h"
 #include "scripting/ScriptValueConversion.h"
@@ -480,62 +481,35 @@ bool CSpidermonkeyScriptEngine::dispatchNative(JSContext* context, unsigned argc
 	return true;
 }
 
-namespace
-{
-//! The converted arguments of one call: on the stack for the usual few, on the heap beyond.
-class CConvertedArguments
-{
-public:
-	explicit CConvertedArguments(u32 count)
-	    : Count(count),
-	      Values(count > LOCAL_COUNT ? new SScriptArgument[count] : reinterpret_cast<SScriptArgument*>(Local))
-	{
-		if (count <= LOCAL_COUNT)
-			for (u32 i = 0; i < count; ++i)
-				new (&Values[i]) SScriptArgument();
-	}
-	~CConvertedArguments()
-	{
-		if (Count > LOCAL_COUNT)
-		{
-			delete[] Values;
-			return;
-		}
-		for (u32 i = 0; i < Count; ++i)
-			Values[i].~SScriptArgument();
-	}
-	CConvertedArguments(const CConvertedArguments&) = delete;
-	CConvertedArguments& operator=(const CConvertedArguments&) = delete;
-
-	SScriptArgument& operator[](u32 index) { return Values[index]; }
-	const SScriptArgument* values() const { return Values; }
-
-private:
-	enum
-	{
-		LOCAL_COUNT = 8
-	};
-	u32 Count;
-	SScriptArgument* Values;
-	alignas(SScriptArgument) unsigned char Local[LOCAL_COUNT * sizeof(SScriptArgument)];
-};
-} // namespace
-
 io::IAttributes* CSpidermonkeyScriptEngine::getArguments()
 {
-	const u32 count = CurrentCall ? CurrentCall->length() : 0;
 	// Conversion may run script (property getters), which may call natives of its own: the
 	// values live on this frame until the list is filled.
-	CConvertedArguments values(count);
+	CScriptArgumentValues values;
+	convertArguments(values);
+	return ArgumentLists->createList(values.values(), values.count());
+}
+
+bool CSpidermonkeyScriptEngine::getArgumentValues(CScriptArgumentValues& values)
+{
+	if (!FileSystem)
+		return false;
+	convertArguments(values);
+	return true;
+}
+
+void CSpidermonkeyScriptEngine::convertArguments(CScriptArgumentValues& values)
+{
 	JS::CallArgs* call = CurrentCall;
+	const u32 count = call ? call->length() : 0;
+	values.reset(count);
 	for (u32 i = 0; i < count; ++i)
 		convertArgument(call->get(i), values[i]);
-	return ArgumentLists->createList(values.values(), count);
 }
 
 void CSpidermonkeyScriptEngine::convertArgument(const JS::Value& value, SScriptArgument& argument)
 {
-	argument.Type = io::EAT_INT;
+	// A fresh argument is the integer 0, which undefined, null and functions stay.
 	if (value.isInt32())
 	{
 		argument.Int = value.toInt32();
@@ -550,29 +524,31 @@ void CSpidermonkeyScriptEngine::convertArgument(const JS::Value& value, SScriptA
 	}
 	else if (value.isString())
 	{
-		argument.Type = io::EAT_STRING;
-		copyStringBytes(Context, value.toString(), argument.Text);
+		copyStringBytes(Context, value.toString(), argument.setString());
 	}
 	else if (value.isBoolean())
 	{
 		argument.Type = io::EAT_BOOL;
 		argument.Bool = value.toBoolean();
 	}
-	else if (value.isObject() && !JS::IsCallable(&value.toObject()))
+	else if (value.isObject())
 	{
-		convertObjectArgument(value, argument);
+		// Node wrappers first: the most common object argument, and never callable.
+		JSObject* object = &value.toObject();
+		scene::ISceneNode* node = nullptr;
+		if (readSceneNodeObject(object, node))
+		{
+			argument.Type = io::EAT_USER_POINTER;
+			argument.Pointer = node;
+		}
+		else if (!JS::IsCallable(object))
+			convertObjectArgument(value, argument);
 	}
 }
 
 void CSpidermonkeyScriptEngine::convertObjectArgument(const JS::Value& value, SScriptArgument& argument)
 {
 	JS::RootedObject object(Context, &value.toObject());
-	if (isSceneNodeObject(object))
-	{
-		argument.Type = io::EAT_USER_POINTER;
-		argument.Pointer = getSceneNodeOfObject(object);
-		return;
-	}
 	argument.Type = io::EAT_VECTOR3D;
 	const jsid ids[3] = {Roots->X, Roots->Y, Roots->Z};
 	f32 coordinates[3] = {0.f, 0.f, 0.f};
@@ -589,7 +565,7 @@ void CSpidermonkeyScriptEngine::convertObjectArgument(const JS::Value& value, SS
 		}
 		coordinates[i] = f32(number);
 	}
-	argument.Vector.set(coordinates[0], coordinates[1], coordinates[2]);
+	argument.setVector(coordinates[0], coordinates[1], coordinates[2]);
 }
 
 bool CSpidermonkeyScriptEngine::getArgumentBytes(u32 index, std::string& bytes)

@@ -12,6 +12,7 @@
 #include "scripting/CScriptArguments.h"
 #include "scripting/ScriptAttributeResults.h"
 #include "scripting/ScriptNodeArguments.h"
+#include "scripting/ScriptNodeProperties.h"
 
 using namespace irr;
 
@@ -136,17 +137,6 @@ void orvGetSceneNodeType(IScriptEngine* engine)
 
 // ---------------------------------------------------------------- properties
 
-//! A new list of every attribute of node, to drop; none without a device.
-io::IAttributes* createNodeAttributes(IScriptEngine* engine, scene::ISceneNode* node)
-{
-	IrrlichtDevice* device = engine->getDevice();
-	if (!device)
-		return nullptr;
-	io::IAttributes* attributes = device->getFileSystem()->createEmptyAttributes(device->getVideoDriver());
-	node->serializeAttributes(attributes);
-	return attributes;
-}
-
 void orvGetSceneNodeProperty(IScriptEngine* engine)
 {
 	CScriptArguments arguments(engine);
@@ -161,19 +151,18 @@ void orvGetSceneNodeProperty(IScriptEngine* engine)
 		arguments.log("Could not get property, provided scene node is invalid.");
 		return engine->setReturnValueBool(false);
 	}
-	io::IAttributes* attributes = createNodeAttributes(engine, node);
-	if (!attributes)
-		return engine->setReturnValueBool(false);
+	// The common properties most scripts read every frame come from the node itself.
+	const c8* text = arguments.getText(1);
+	if (text && returnCommonNodeProperty(engine, node, text))
+		return;
 	const core::stringc name = arguments.getString(1);
-	const s32 index = attributes->findAttribute(name.c_str());
-	if (index < 0)
+	if (!engine->getDevice())
+		return engine->setReturnValueBool(false);
+	if (!returnNodePropertyFromAttributes(engine, node, name.c_str()))
 	{
 		arguments.log("Property does not exist", name.c_str());
 		engine->setReturnValueBool(false);
 	}
-	else
-		returnAttributeValue(engine, attributes, index);
-	attributes->drop();
 }
 
 //! The low 8 bits of an argument, as an 8-bit colour channel takes it.

@@ -15,8 +15,6 @@ const u32 NODE_SLOT = 0;
 const JSClass SceneNodeClass = {
     "orvaneSceneNode", JSCLASS_HAS_RESERVED_SLOTS(1), nullptr, nullptr, nullptr, nullptr};
 
-const double FRACTION_TOLERANCE = 1e-8;
-const double INTEGER_TOLERANCE = 0.1;
 } // namespace
 
 JSObject* newSceneNodeObject(JSContext* context, scene::ISceneNode* node)
@@ -39,15 +37,11 @@ scene::ISceneNode* getSceneNodeOfObject(JSObject* object)
 	return JS::GetMaybePtrFromReservedSlot<scene::ISceneNode>(object, NODE_SLOT);
 }
 
-bool isIntegralScriptNumber(double number, s32& value)
+bool readSceneNodeObject(JSObject* object, scene::ISceneNode*& node)
 {
-	// number - trunc(number) is exactly fmod(number, 1), without the division.
-	if (!(std::fabs(number - std::trunc(number)) < FRACTION_TOLERANCE))
+	if (!isSceneNodeObject(object))
 		return false;
-	const s32 converted = JS::ToInt32(number);
-	if (!(std::fabs(double(converted) - number) <= INTEGER_TOLERANCE))
-		return false;
-	value = converted;
+	node = JS::GetMaybePtrFromReservedSlot<scene::ISceneNode>(object, NODE_SLOT);
 	return true;
 }
 

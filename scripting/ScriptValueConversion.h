@@ -1,9 +1,11 @@
 #ifndef SCRIPT_VALUE_CONVERSION_H_INCLUDED
 #define SCRIPT_VALUE_CONVERSION_H_INCLUDED
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <irrTypes.h>
+#include <js/Conversions.h>
 
 struct JSContext;
 class JSObject;
@@ -24,10 +26,25 @@ JSObject* newSceneNodeObject(JSContext* context, irr::scene::ISceneNode* node);
 bool isSceneNodeObject(JSObject* object);
 //! The node held by an "orvaneSceneNode" object; none for other objects.
 irr::scene::ISceneNode* getSceneNodeOfObject(JSObject* object);
+//! False for an object of another class; otherwise true, with the node it holds (may be none).
+bool readSceneNodeObject(JSObject* object, irr::scene::ISceneNode*& node);
 
 //! Whether a script number arrives as an integer: no fractional part (within 1e-8) and a 32-bit
-//! conversion within 0.1 of it. The integer goes to value.
-bool isIntegralScriptNumber(double number, irr::s32& value);
+//! conversion within 0.1 of it. The integer goes to value. Inline: every number argument asks.
+inline bool isIntegralScriptNumber(double number, irr::s32& value)
+{
+	// number - trunc(number) is exactly fmod(number, 1), without the division. Within the range of
+	// a 64-bit integer the conversion to one truncates the same way, without a call into libm.
+	const double truncated =
+	    std::fabs(number) < 9223372036854775808.0 ? double(irr::s64(number)) : std::trunc(number);
+	if (!(std::fabs(number - truncated) < 1e-8))
+		return false;
+	const irr::s32 converted = JS::ToInt32(number);
+	if (!(std::fabs(double(converted) - number) <= 0.1))
+		return false;
+	value = converted;
+	return true;
+}
 
 //! The characters of the string, one byte each (characters beyond 255 keep their low byte).
 bool copyStringBytes(JSContext* context, JSString* text, std::string& bytes);
