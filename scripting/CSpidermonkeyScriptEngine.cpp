@@ -462,9 +462,8 @@ bool CSpidermonkeyScriptEngine::dispatchNative(JSContext* context, unsigned argc
 	CSpidermonkeyScriptEngine* engine =
 	    static_cast<CSpidermonkeyScriptEngine*>(JS_GetContextPrivate(context));
 	JSObject& callee = call.callee();
-	const JS::Value index = js::FunctionHasNativeReserved(&callee)
-	                            ? js::GetFunctionNativeReserved(&callee, NATIVE_INDEX_SLOT)
-	                            : JS::UndefinedValue();
+	// Only defineNativeFunction makes functions of this native, all with reserved slots.
+	const JS::Value index = js::GetFunctionNativeReserved(&callee, NATIVE_INDEX_SLOT);
 	if (!engine || !index.isInt32() || u32(index.toInt32()) >= engine->NativeHandlers.size() ||
 	    *engine->Roots->NativeFunctions[u32(index.toInt32())] != &callee)
 	{

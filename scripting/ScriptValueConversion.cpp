@@ -7,42 +7,23 @@
 
 using namespace irr;
 
-namespace
-{
-const u32 NODE_SLOT = 0;
-
 // No hooks: the wrapper holds a plain pointer and has nothing to finalise.
-const JSClass SceneNodeClass = {
+const JSClass OrvSceneNodeClass = {
     "orvaneSceneNode", JSCLASS_HAS_RESERVED_SLOTS(1), nullptr, nullptr, nullptr, nullptr};
-
-} // namespace
 
 JSObject* newSceneNodeObject(JSContext* context, scene::ISceneNode* node)
 {
-	JSObject* object = JS_NewObject(context, &SceneNodeClass);
+	JSObject* object = JS_NewObject(context, &OrvSceneNodeClass);
 	if (object)
-		JS::SetReservedSlot(object, NODE_SLOT, JS::PrivateValue(node));
+		JS::SetReservedSlot(object, ORV_SCENE_NODE_SLOT, JS::PrivateValue(node));
 	return object;
-}
-
-bool isSceneNodeObject(JSObject* object)
-{
-	return object && JS::GetClass(object) == &SceneNodeClass;
 }
 
 scene::ISceneNode* getSceneNodeOfObject(JSObject* object)
 {
 	if (!isSceneNodeObject(object))
 		return nullptr;
-	return JS::GetMaybePtrFromReservedSlot<scene::ISceneNode>(object, NODE_SLOT);
-}
-
-bool readSceneNodeObject(JSObject* object, scene::ISceneNode*& node)
-{
-	if (!isSceneNodeObject(object))
-		return false;
-	node = JS::GetMaybePtrFromReservedSlot<scene::ISceneNode>(object, NODE_SLOT);
-	return true;
+	return JS::GetMaybePtrFromReservedSlot<scene::ISceneNode>(object, ORV_SCENE_NODE_SLOT);
 }
 
 bool copyStringBytes(JSContext* context, JSString* text, std::string& bytes)

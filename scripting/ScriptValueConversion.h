@@ -5,11 +5,10 @@
 #include <cstddef>
 #include <string>
 #include <irrTypes.h>
+#include <js/Class.h>
 #include <js/Conversions.h>
+#include <js/Object.h>
 
-struct JSContext;
-class JSObject;
-class JSString;
 namespace irr
 {
 namespace scene
@@ -23,11 +22,24 @@ class ISceneNode;
 
 //! A new "orvaneSceneNode" object holding the node (none allowed); it never keeps the node alive.
 JSObject* newSceneNodeObject(JSContext* context, irr::scene::ISceneNode* node);
-bool isSceneNodeObject(JSObject* object);
+//! The class of the node objects, and the slot that holds the node.
+extern const JSClass OrvSceneNodeClass;
+const irr::u32 ORV_SCENE_NODE_SLOT = 0;
+inline bool isSceneNodeObject(JSObject* object)
+{
+	return object && JS::GetClass(object) == &OrvSceneNodeClass;
+}
 //! The node held by an "orvaneSceneNode" object; none for other objects.
 irr::scene::ISceneNode* getSceneNodeOfObject(JSObject* object);
 //! False for an object of another class; otherwise true, with the node it holds (may be none).
-bool readSceneNodeObject(JSObject* object, irr::scene::ISceneNode*& node);
+//! Inline: every object argument asks.
+inline bool readSceneNodeObject(JSObject* object, irr::scene::ISceneNode*& node)
+{
+	if (!isSceneNodeObject(object))
+		return false;
+	node = JS::GetMaybePtrFromReservedSlot<irr::scene::ISceneNode>(object, ORV_SCENE_NODE_SLOT);
+	return true;
+}
 
 //! Whether a script number arrives as an integer: no fractional part (within 1e-8) and a 32-bit
 //! conversion within 0.1 of it. The integer goes to value. Inline: every number argument asks.
