@@ -69,6 +69,10 @@ const size_t MAX_STACK_QUOTA = 1024 * 1024;
 const size_t STACK_SAFETY_MARGIN = 128 * 1024;
 const u32 MAX_LOG_LINE = 2048;
 
+//! The engine of this thread's context (a thread holds at most one), found by natives without a
+//! call into SpiderMonkey.
+thread_local CSpidermonkeyScriptEngine* ThreadEngine = nullptr;
+
 //! Native stack the scripts may use: a megabyte, or less on a thread with a smaller stack.
 size_t chooseStackQuota()
 {
@@ -142,6 +146,8 @@ CSpidermonkeyScriptEngine::~CSpidermonkeyScriptEngine()
 		JS_DestroyContext(Context);
 		Context = nullptr;
 	}
+	if (ThreadEngine == this)
+		ThreadEngine = nullptr;
 	if (HoldsSpidermonkey)
 		releaseSpidermonkeyContext();
 	delete ArgumentLists;
@@ -169,6 +175,7 @@ bool CSpidermonkeyScriptEngine::createContext()
 		return false;
 	}
 	JS_SetContextPrivate(context, this);
+	ThreadEngine = this;
 	JS::SetWarningReporter(context, &reportWarning);
 	JS::SetPromiseRejectionTrackerCallback(context, &trackRejection, this);
 	Context = context;
@@ -459,8 +466,9 @@ bool CSpidermonkeyScriptEngine::defineNativeFunction(OrvScriptNativeHandler hand
 bool CSpidermonkeyScriptEngine::dispatchNative(JSContext* context, unsigned argc, JS::Value* vp)
 {
 	JS::CallArgs call = JS::CallArgsFromVp(argc, vp);
-	CSpidermonkeyScriptEngine* engine =
-	    static_cast<CSpidermonkeyScriptEngine*>(JS_GetContextPrivate(context));
+	CSpidermonkeyScriptEngine* engine = ThreadEngine;
+	if (!engine || engine->Context != context)
+		engine = static_cast<CSpidermonkeyScriptEngine*>(JS_GetContextPrivate(context));
 	JSObject& callee = call.callee();
 	// Only defineNativeFunction makes functions of this native, all with reserved slots.
 	const JS::Value index = js::GetFunctionNativeReserved(&callee, NATIVE_INDEX_SLOT);
