@@ -165,31 +165,6 @@ void orvGetSceneNodeProperty(IScriptEngine* engine)
 	}
 }
 
-//! The low 8 bits of an argument, as an 8-bit colour channel takes it.
-u32 getChannel(const CScriptArguments& arguments, u32 index)
-{
-	return u32(arguments.getInt(index)) & 0xFF;
-}
-
-//! Three numbers after the name set a vector or colour directly; everything else goes through the
-//! text form of the value, which the attribute parses by its kind.
-void setAttributeFromArguments(io::IAttributes* attributes, s32 index, const CScriptArguments& arguments)
-{
-	const io::E_ATTRIBUTE_TYPE type = attributes->getAttributeType(index);
-	if (arguments.count() == 5 && type == io::EAT_VECTOR3D)
-		attributes->setAttribute(
-		    index, core::vector3df(arguments.getFloat(2), arguments.getFloat(3), arguments.getFloat(4)));
-	else if (arguments.count() == 5 && type == io::EAT_COLORF)
-		attributes->setAttribute(index,
-		                         video::SColorf(arguments.getFloat(2) / 255.f, arguments.getFloat(3) / 255.f,
-		                                        arguments.getFloat(4) / 255.f, 1.f));
-	else if (arguments.count() == 5 && type == io::EAT_COLOR)
-		attributes->setAttribute(index, video::SColor(255, getChannel(arguments, 2), getChannel(arguments, 3),
-		                                              getChannel(arguments, 4)));
-	else
-		attributes->setAttribute(index, arguments.getString(2).c_str());
-}
-
 void orvSetSceneNodeProperty(IScriptEngine* engine)
 {
 	CScriptArguments arguments(engine);
@@ -198,21 +173,16 @@ void orvSetSceneNodeProperty(IScriptEngine* engine)
 	scene::ISceneNode* node = getValidSceneNode(engine, arguments, 0);
 	if (!node)
 		return arguments.log("Could not set property, provided scene node is invalid.");
-	io::IAttributes* attributes = createNodeAttributes(engine, node);
-	if (!attributes)
+	if (!engine->getDevice())
+		return;
+	// Moving, turning, scaling and hiding nodes every frame need not write and read back all
+	// their attributes where that changes nothing else.
+	const c8* text = arguments.getText(1);
+	if (text && setCommonNodeProperty(node, text, arguments))
 		return;
 	const core::stringc name = arguments.getString(1);
-	const s32 index = attributes->findAttribute(name.c_str());
-	if (index < 0)
-	{
+	if (!setNodePropertyFromAttributes(engine, node, name.c_str(), arguments))
 		arguments.log("Property does not exist", name.c_str());
-	}
-	else
-	{
-		setAttributeFromArguments(attributes, index, arguments);
-		node->deserializeAttributes(attributes);
-	}
-	attributes->drop();
 }
 
 void orvSetSceneNodePositionWithoutCollision(IScriptEngine* engine)

@@ -5,6 +5,9 @@
 
 #include <irrlicht.h>
 
+#include "nodes/CVindelDummyTransformationSceneNode.h"
+#include "nodes/CVindelMeshSceneNode.h"
+#include "scripting/CScriptArguments.h"
 #include "scripting/IScriptEngine.h"
 #include "scripting/ScriptAttributeResults.h"
 
@@ -40,6 +43,7 @@ public:
 	static const core::stringc& name(const ISceneNode* node) { return node->*(&CNodeFields::Name); }
 	static s32 id(const ISceneNode* node) { return node->*(&CNodeFields::ID); }
 	static bool visible(const ISceneNode* node) { return node->*(&CNodeFields::IsVisible); }
+	static void setVisibleFlag(ISceneNode* node, bool visible) { node->*(&CNodeFields::IsVisible) = visible; }
 	static u32 culling(const ISceneNode* node) { return node->*(&CNodeFields::AutomaticCullingState); }
 	static u32 debugData(const ISceneNode* node) { return node->*(&CNodeFields::DebugDataVisible); }
 	static bool debugObject(const ISceneNode* node) { return node->*(&CNodeFields::IsDebugObject); }
@@ -128,6 +132,38 @@ bool writesCommonAttributesFirst(IScriptEngine* engine, scene::ISceneNode* node)
 	return verdict.WritesCommonFirst;
 }
 
+//! The low 8 bits of an argument, as an 8-bit colour channel takes it.
+u32 getChannel(const CScriptArguments& arguments, u32 index)
+{
+	return u32(arguments.getInt(index)) & 0xFF;
+}
+
+void setAttributeFromArguments(io::IAttributes* attributes, s32 index, const CScriptArguments& arguments)
+{
+	const io::E_ATTRIBUTE_TYPE type = attributes->getAttributeType(index);
+	if (arguments.count() == 5 && type == io::EAT_VECTOR3D)
+		attributes->setAttribute(
+		    index, core::vector3df(arguments.getFloat(2), arguments.getFloat(3), arguments.getFloat(4)));
+	else if (arguments.count() == 5 && type == io::EAT_COLORF)
+		attributes->setAttribute(index,
+		                         video::SColorf(arguments.getFloat(2) / 255.f, arguments.getFloat(3) / 255.f,
+		                                        arguments.getFloat(4) / 255.f, 1.f));
+	else if (arguments.count() == 5 && type == io::EAT_COLOR)
+		attributes->setAttribute(index, video::SColor(255, getChannel(arguments, 2), getChannel(arguments, 3),
+		                                              getChannel(arguments, 4)));
+	else
+		attributes->setAttribute(index, arguments.getString(2).c_str());
+}
+
+//! Whether reading the node's whole list back changes nothing but the common attributes, with
+//! Visible taken as the flag itself: the class reads back the engine's scene node attributes and
+//! plain fields of its own, in exactly this class (a subclass may read more).
+bool readsBackOnlyCommonAttributes(scene::ISceneNode* node)
+{
+	const std::type_info& nodeClass = typeid(*node);
+	return nodeClass == typeid(CVindelMeshSceneNode) || nodeClass == typeid(CVindelDummyTransformationSceneNode);
+}
+
 void returnVector(IScriptEngine* engine, const core::vector3df& vector)
 {
 	engine->setReturnValueVector3d(vector.X, vector.Y, vector.Z);
@@ -192,5 +228,47 @@ bool returnCommonNodeProperty(IScriptEngine* engine, scene::ISceneNode* node, co
 		engine->setReturnValueBool(CNodeFields::debugObject(node));
 		break;
 	}
+	return true;
+}
+
+bool setNodePropertyFromAttributes(IScriptEngine* engine, scene::ISceneNode* node, const c8* name,
+                                   const CScriptArguments& arguments)
+{
+	io::IAttributes* attributes = createNodeAttributes(engine, node);
+	if (!attributes)
+		return false;
+	const s32 index = attributes->findAttribute(name);
+	if (index >= 0)
+	{
+		setAttributeFromArguments(attributes, index, arguments);
+		node->deserializeAttributes(attributes);
+	}
+	attributes->drop();
+	return index >= 0;
+}
+
+bool setCommonNodeProperty(scene::ISceneNode* node, const c8* name, const CScriptArguments& arguments)
+{
+	const s32 property = findCommonProperty(name);
+	const bool numbers = arguments.count() == 5;
+	const bool vector = property == ECP_POSITION || property == ECP_ROTATION || property == ECP_SCALE;
+	// A boolean's text is "true" or "false", which the list's flag reads as the boolean itself.
+	const bool flag = property == ECP_VISIBLE && arguments.type(2) == io::EAT_BOOL;
+	if (!(vector && numbers) && !flag)
+		return false;
+	if (!readsBackOnlyCommonAttributes(node))
+		return false;
+	const core::vector3df value(arguments.getFloat(2), arguments.getFloat(3), arguments.getFloat(4));
+	// Reading the list back sets all three transformation parts, the flag as a field, then the
+	// absolute transformation; the parts not named get the values they already have.
+	if (property == ECP_POSITION)
+		node->setPosition(value);
+	else if (property == ECP_ROTATION)
+		node->setRotation(value);
+	else if (property == ECP_SCALE)
+		node->setScale(value);
+	else
+		CNodeFields::setVisibleFlag(node, arguments.getBool(2));
+	node->updateAbsolutePosition();
 	return true;
 }

@@ -14,6 +14,7 @@ namespace scene
 class ISceneNode;
 }
 } // namespace irr
+class CScriptArguments;
 class IScriptEngine;
 
 //! Reading node properties for scripts. A property is the first attribute of that name the node
@@ -35,5 +36,18 @@ bool returnNodePropertyFromAttributes(IScriptEngine* engine, irr::scene::ISceneN
 //! and case-sensitive, as the list matches) and for nodes of other classes. A class is examined
 //! once, through a list of its attributes, the first time one of its nodes is asked.
 bool returnCommonNodeProperty(IScriptEngine* engine, irr::scene::ISceneNode* node, const irr::c8* name);
+
+//! Sets the property name of node from the native's arguments through the list of all the node's
+//! attributes: three numbers after the name (five arguments) set a vector or colour, anything
+//! else the text of argument 2, which the attribute parses by its kind; the node then reads the
+//! whole list back. False, changing nothing, when the node has no such attribute or there is no
+//! device.
+bool setNodePropertyFromAttributes(IScriptEngine* engine, irr::scene::ISceneNode* node, const irr::c8* name,
+                                   const CScriptArguments& arguments);
+
+//! The same change without the list, for Position, Rotation and Scale from three numbers and
+//! Visible from a boolean, on nodes of the classes that read back nothing but the common
+//! attributes; false, changing nothing, for every other name, value or class.
+bool setCommonNodeProperty(irr::scene::ISceneNode* node, const irr::c8* name, const CScriptArguments& arguments);
 
 #endif

@@ -5,6 +5,7 @@
 #include <irrlicht.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "nodes/CVindelLightSceneNode.h"
 #include "nodes/CVindelMeshSceneNode.h"
 #include "nodes/CVindelPathSceneNode.h"
+#include "nodes/CVindelWaterSceneNode.h"
 #include "scripting/CScriptArgumentValues.h"
 #include "scripting/CScriptArguments.h"
 #include "scripting/ScriptNodeProperties.h"
@@ -302,5 +304,148 @@ TEST_F(ScriptNodePropertyShortcuts, CommonPropertiesReadFromTheNodeAnswerAsItsAt
 	          "boolean false");
 	for (scene::ISceneNode* node : Nodes)
 		node->remove();
+}
+
+// ---------------------------------------------------------------- writing node properties
+
+std::vector<scene::ISceneNode*> Pairs;
+bool Declined = false;
+
+void returnPairNode(IScriptEngine* engine)
+{
+	CScriptArguments arguments(engine);
+	engine->setReturnValueSceneNode(Pairs.at(size_t(arguments.getInt(0))));
+}
+
+void setDirectly(IScriptEngine* engine)
+{
+	CScriptArguments arguments(engine);
+	scene::ISceneNode* node = static_cast<scene::ISceneNode*>(arguments.getPointer(0));
+	Declined = !setCommonNodeProperty(node, arguments.getString(1).c_str(), arguments);
+}
+
+void setFromList(IScriptEngine* engine)
+{
+	CScriptArguments arguments(engine);
+	scene::ISceneNode* node = static_cast<scene::ISceneNode*>(arguments.getPointer(0));
+	setNodePropertyFromAttributes(engine, node, arguments.getString(1).c_str(), arguments);
+}
+
+//! Every attribute of the node by name and text, its visibility as it says, and its absolute
+//! transformation.
+std::string describeNode(IrrlichtDevice* device, scene::ISceneNode* node)
+{
+	io::IAttributes* attributes = device->getFileSystem()->createEmptyAttributes(device->getVideoDriver());
+	node->serializeAttributes(attributes);
+	std::ostringstream text;
+	for (u32 i = 0; i < attributes->getAttributeCount(); ++i)
+		text << attributes->getAttributeName(s32(i)) << "=" << attributes->getAttributeAsString(s32(i)).c_str()
+		     << "; ";
+	attributes->drop();
+	text << "visible " << node->isVisible() << "; absolute";
+	const core::matrix4& absolute = node->getAbsoluteTransformation();
+	for (u32 i = 0; i < 16; ++i)
+		text << " " << absolute[i];
+	return text.str();
+}
+
+TEST_F(ScriptNativeShortcuts, CommonPropertiesWrittenWithoutTheListChangeTheNodeAsTheListDoes)
+{
+	Engine->registerFunction(&returnPairNode, "pairNode");
+	Engine->registerFunction(&setDirectly, "setDirectly");
+	Engine->registerFunction(&setFromList, "setFromList");
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	scene::ISceneNode* root = smgr->addEmptySceneNode();
+	root->setPosition(core::vector3df(5.f, 0.f, -1.f));
+	root->setRotation(core::vector3df(0.f, 90.f, 0.f));
+	root->updateAbsolutePosition();
+	struct SClass
+	{
+		const c8* Name;
+		std::function<scene::ISceneNode*()> Make;
+		bool Shortcut;
+	};
+	const SClass classes[] = {
+	    {"mesh", [&]() -> scene::ISceneNode* { return new CVindelMeshSceneNode(root, smgr, -1); }, true},
+	    {"dummy", [&]() -> scene::ISceneNode* { return new CVindelDummyTransformationSceneNode(root, smgr, -1); },
+	     true},
+	    // Classes that read back more than the common attributes, or whose reading is unknown here.
+	    {"water", [&]() -> scene::ISceneNode* { return new CVindelWaterSceneNode(root, smgr, -1); }, false},
+	    {"camera", [&]() -> scene::ISceneNode* { return new CVindelCameraSceneNode(root, smgr, -1); }, false},
+	    {"light", [&]() -> scene::ISceneNode* { return new CVindelLightSceneNode(root, smgr, -1); }, false},
+	    {"animated", [&]() -> scene::ISceneNode* { return new CVindelAnimatedMeshSceneNode(root, smgr, -1); },
+	     false},
+	    {"engine empty", [&]() -> scene::ISceneNode* { return smgr->addEmptySceneNode(root); }, false},
+	};
+	struct SCase
+	{
+		const c8* Arguments;
+		bool Shortcut;
+	};
+	const SCase cases[] = {
+	    {"'Position', 1.5, -2, 3.1234567", true},
+	    {"'Rotation', 10, 400, -30.5", true},
+	    {"'Scale', 2, 0.5, 3", true},
+	    // Odd kinds become numbers as the list converts them.
+	    {"'Position', '4.5', true, {}", true},
+	    {"'Visible', false", true},
+	    {"'Visible', true", true},
+	    {"'Visible', false, 1, 2", true},
+	    // Text the list parses is left to the list.
+	    {"'Visible', 0", false},
+	    {"'Visible', 'false'", false},
+	    {"'Position', new vector3d(1, 2, 3)", false},
+	    {"'Position', '1, 2, 3'", false},
+	    {"'Name', 'renamed'", false},
+	    {"'position', 1, 2, 3", false},
+	    {"'Scale', 1, 2", false},
+	};
+	for (const SClass& nodeClass : classes)
+	{
+		Pairs = {nodeClass.Make(), nodeClass.Make()};
+		for (scene::ISceneNode* node : Pairs)
+		{
+			giveState(node, 1);
+			// The engine's own node is added to the tree, not created: it has no reference to give.
+			if (std::string(nodeClass.Name) != "engine empty")
+				node->drop();
+		}
+		for (const SCase& c : cases)
+		{
+			const std::string before = describeNode(Device, Pairs[0]);
+			ASSERT_EQ(before, describeNode(Device, Pairs[1])) << nodeClass.Name;
+			Declined = false;
+			ASSERT_TRUE(Engine->executeCode(
+			    (std::string("setDirectly(pairNode(0), ") + c.Arguments + ");").c_str(), "test"));
+			EXPECT_EQ(Declined, !(nodeClass.Shortcut && c.Shortcut)) << nodeClass.Name << " " << c.Arguments;
+			if (Declined)
+			{
+				EXPECT_EQ(describeNode(Device, Pairs[0]), before) << nodeClass.Name << " " << c.Arguments;
+				ASSERT_TRUE(Engine->executeCode(
+				    (std::string("setFromList(pairNode(0), ") + c.Arguments + ");").c_str(), "test"));
+			}
+			ASSERT_TRUE(Engine->executeCode(
+			    (std::string("setFromList(pairNode(1), ") + c.Arguments + ");").c_str(), "test"));
+			EXPECT_EQ(describeNode(Device, Pairs[0]), describeNode(Device, Pairs[1]))
+			    << nodeClass.Name << " " << c.Arguments;
+		}
+		for (scene::ISceneNode* node : Pairs)
+			node->remove();
+	}
+	Pairs.clear();
+	// Through the native: a mesh node moves and hides, its absolute place at once below its parent.
+	scene::ISceneNode* mesh = new CVindelMeshSceneNode(root, smgr, 77);
+	mesh->drop();
+	ASSERT_TRUE(Engine->executeCode("var m = orvGetSceneNodeFromId(77);"
+	                                "orvSetSceneNodeProperty(m, 'Position', 1, 2, 3);"
+	                                "orvSetSceneNodeProperty(m, 'Visible', false);",
+	                                "test"));
+	EXPECT_EQ(mesh->getPosition(), core::vector3df(1.f, 2.f, 3.f));
+	EXPECT_FALSE(mesh->isVisible());
+	core::vector3df expected(1.f, 2.f, 3.f);
+	root->getAbsoluteTransformation().transformVect(expected);
+	EXPECT_TRUE(mesh->getAbsolutePosition().equals(expected));
+	EXPECT_EQ(Log.Lines, std::vector<std::string>());
+	root->remove();
 }
 } // namespace
