@@ -96,14 +96,6 @@ bool pinName(JSContext* context, const c8* name, jsid& id)
 	id = JS::PropertyKey::fromPinnedString(atom);
 	return true;
 }
-
-//! The coordinate as the text "%0.6f" gives it, so results carry at most six decimals.
-double roundToSixDecimals(f32 value)
-{
-	c8 text[64];
-	snprintf(text, sizeof(text), "%0.6f", double(value));
-	return strtod(text, nullptr);
-}
 } // namespace
 
 CSpidermonkeyScriptEngine::CSpidermonkeyScriptEngine(IrrlichtDevice* device, IOrvSoundEngine* soundEngine,

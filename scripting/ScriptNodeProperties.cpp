@@ -258,17 +258,22 @@ bool setCommonNodeProperty(scene::ISceneNode* node, const c8* name, const CScrip
 		return false;
 	if (!readsBackOnlyCommonAttributes(node))
 		return false;
-	const core::vector3df value(arguments.getFloat(2), arguments.getFloat(3), arguments.getFloat(4));
 	// Reading the list back sets all three transformation parts, the flag as a field, then the
 	// absolute transformation; the parts not named get the values they already have.
-	if (property == ECP_POSITION)
-		node->setPosition(value);
-	else if (property == ECP_ROTATION)
-		node->setRotation(value);
-	else if (property == ECP_SCALE)
-		node->setScale(value);
-	else
+	if (flag)
+	{
 		CNodeFields::setVisibleFlag(node, arguments.getBool(2));
+	}
+	else
+	{
+		const core::vector3df value(arguments.getFloat(2), arguments.getFloat(3), arguments.getFloat(4));
+		if (property == ECP_POSITION)
+			node->setPosition(value);
+		else if (property == ECP_ROTATION)
+			node->setRotation(value);
+		else
+			node->setScale(value);
+	}
 	node->updateAbsolutePosition();
 	return true;
 }

@@ -1,6 +1,8 @@
 #include "scripting/ScriptValueConversion.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <jsapi.h>
 #include <js/Conversions.h>
 #include <js/Object.h>
@@ -24,6 +26,20 @@ scene::ISceneNode* getSceneNodeOfObject(JSObject* object)
 	if (!isSceneNodeObject(object))
 		return nullptr;
 	return JS::GetMaybePtrFromReservedSlot<scene::ISceneNode>(object, ORV_SCENE_NODE_SLOT);
+}
+
+double roundToSixDecimals(f32 value)
+{
+	// A float times 10^6 needs at most 38 bits of mantissa, so the product is exact; its nearest
+	// integer (ties to even, as the formatting rounds) stays exact below 2^53, and dividing it by
+	// 10^6 rounds once, to the double nearest the six-decimal number, as reading the text does.
+	const double scaled = double(value) * 1e6;
+	if (std::fabs(scaled) < 9007199254740992.0)
+		return std::nearbyint(scaled) / 1e6;
+	// Beyond that, and for values that are no number, through the text itself.
+	c8 text[64];
+	snprintf(text, sizeof(text), "%0.6f", double(value));
+	return strtod(text, nullptr);
 }
 
 bool copyStringBytes(JSContext* context, JSString* text, std::string& bytes)

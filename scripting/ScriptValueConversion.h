@@ -58,6 +58,10 @@ inline bool isIntegralScriptNumber(double number, irr::s32& value)
 	return true;
 }
 
+//! The number the text "%0.6f" gives for the value reads back as, so results carry at most six
+//! decimals.
+double roundToSixDecimals(irr::f32 value);
+
 //! The characters of the string, one byte each (characters beyond 255 keep their low byte).
 bool copyStringBytes(JSContext* context, JSString* text, std::string& bytes);
 //! A new script string with one character per byte; none when out of memory.

@@ -4,6 +4,8 @@
 
 #include <irrlicht.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "scripting/CScriptArgumentValues.h"
 #include "scripting/CScriptArguments.h"
 #include "scripting/ScriptNodeProperties.h"
+#include "scripting/ScriptValueConversion.h"
 #include "tests/ScriptTestSupport.h"
 
 using namespace irr;
@@ -447,5 +450,45 @@ TEST_F(ScriptNativeShortcuts, CommonPropertiesWrittenWithoutTheListChangeTheNode
 	EXPECT_TRUE(mesh->getAbsolutePosition().equals(expected));
 	EXPECT_EQ(Log.Lines, std::vector<std::string>());
 	root->remove();
+}
+
+// ---------------------------------------------------------------- vector results
+
+//! What reading back the "%0.6f" text of the value gives.
+double readBackSixDecimals(f32 value)
+{
+	c8 text[64];
+	snprintf(text, sizeof(text), "%0.6f", double(value));
+	return strtod(text, nullptr);
+}
+
+TEST(ScriptVectorResults, CoordinatesAreWhatTheirSixDecimalTextReadsBackAs)
+{
+	std::vector<f32> values = {0.f, -0.f, 1.f, -2.5f, 1.23456789f, 1e-7f, -1e-7f, 5e-7f, 4.9999997e-7f,
+	                           0.1f, 1e10f, -9.0071e9f, 9.0072e9f, 3.4e38f, 1e-45f, INFINITY, -INFINITY, NAN};
+	// Exact ties at the sixth decimal: odd multiples of 2^-7 and of 2^-7 times powers of two.
+	for (s32 m = -2001; m <= 2001; m += 2)
+		for (s32 shift = 0; shift < 20; shift += 4)
+			values.push_back(std::ldexp(f32(m), shift - 7));
+	// Values of every size and sign from their bit patterns.
+	u32 bits = 12345u;
+	for (u32 i = 0; i < 100000; ++i)
+	{
+		bits = bits * 1664525u + 1013904223u;
+		f32 value;
+		std::memcpy(&value, &bits, sizeof(value));
+		values.push_back(value);
+		values.push_back(f32(s32(bits) % 2000000) / 1000000.f);
+	}
+	u32 mismatches = 0;
+	for (f32 value : values)
+	{
+		const double got = roundToSixDecimals(value);
+		const double expected = readBackSixDecimals(value);
+		const bool same = (std::isnan(got) && std::isnan(expected)) || std::memcmp(&got, &expected, sizeof(got)) == 0;
+		if (!same && ++mismatches <= 10)
+			ADD_FAILURE() << std::hexfloat << value << ": " << got << " instead of " << expected;
+	}
+	EXPECT_EQ(mismatches, 0u);
 }
 } // namespace
