@@ -171,7 +171,8 @@ int main()
 	const SSceneCase sceneCases[] = {{"10 nodes", 10, true},
 	                                 {"10,000 nodes", 10000, true},
 	                                 {"10,000 nodes, tree walk (no context)", 10000, false}};
-	const c8* const nodeCalls[] = {"orvGetSceneNodeChildCount(probe)", "orvGetSceneNodeProperty(probe, 'Visible')",
+	const c8* const nodeCalls[] = {"orvGetSceneNodeChildCount(probe)",
+	                               "orvGetSceneNodeProperty(probe, 'Visible')",
 	                               "orvGetSceneNodeProperty(probe, 'Position')"};
 	printf("Node-taking natives on the probe, the last node of the scene's tree\n");
 	for (const c8* call : nodeCalls)

@@ -82,7 +82,8 @@ public:
 	//! A list with one unnamed attribute per value, in order; the caller drops it.
 	irr::io::IAttributes* createList(const SScriptArgument* values, irr::u32 count);
 	//! The same list, always new and never kept; the caller drops it.
-	static irr::io::IAttributes* createNewList(irr::io::IFileSystem* fileSystem, irr::video::IVideoDriver* driver,
+	static irr::io::IAttributes* createNewList(irr::io::IFileSystem* fileSystem,
+	                                           irr::video::IVideoDriver* driver,
 	                                           const SScriptArgument* values, irr::u32 count);
 
 	enum

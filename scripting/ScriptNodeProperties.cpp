@@ -30,11 +30,12 @@ enum ECommonProperty
 	ECP_COUNT
 };
 
-const c8* const COMMON_NAMES[ECP_COUNT] = {"Name",    "Id",      "Position",         "Rotation",     "Scale",
-                                           "Visible", "AutomaticCulling", "DebugDataVisible", "IsDebugObject"};
-const io::E_ATTRIBUTE_TYPE COMMON_KINDS[ECP_COUNT] = {
-    io::EAT_STRING, io::EAT_INT, io::EAT_VECTOR3D, io::EAT_VECTOR3D, io::EAT_VECTOR3D,
-    io::EAT_BOOL,   io::EAT_INT, io::EAT_INT,      io::EAT_BOOL};
+const c8* const COMMON_NAMES[ECP_COUNT] = {"Name",         "Id",      "Position",         "Rotation",
+                                           "Scale",        "Visible", "AutomaticCulling", "DebugDataVisible",
+                                           "IsDebugObject"};
+const io::E_ATTRIBUTE_TYPE COMMON_KINDS[ECP_COUNT] = {io::EAT_STRING,   io::EAT_INT,      io::EAT_VECTOR3D,
+                                                      io::EAT_VECTOR3D, io::EAT_VECTOR3D, io::EAT_BOOL,
+                                                      io::EAT_INT,      io::EAT_INT,      io::EAT_BOOL};
 
 //! The fields the engine's scene node writes as they are; it keeps them to itself.
 class CNodeFields : public scene::ISceneNode
@@ -96,8 +97,8 @@ bool beginsWithCommonAttributes(io::IAttributes* attributes, const scene::IScene
 	for (s32 i = 0; i < ECP_COUNT; ++i)
 	{
 		const c8* name = attributes->getAttributeName(i);
-		if (!name || strcmp(name, COMMON_NAMES[i]) != 0 || attributes->getAttributeType(i) != COMMON_KINDS[i] ||
-		    !holdsCommonValue(attributes, i, node))
+		if (!name || strcmp(name, COMMON_NAMES[i]) != 0 ||
+		    attributes->getAttributeType(i) != COMMON_KINDS[i] || !holdsCommonValue(attributes, i, node))
 			return false;
 	}
 	return true;
@@ -161,7 +162,8 @@ void setAttributeFromArguments(io::IAttributes* attributes, s32 index, const CSc
 bool readsBackOnlyCommonAttributes(scene::ISceneNode* node)
 {
 	const std::type_info& nodeClass = typeid(*node);
-	return nodeClass == typeid(CVindelMeshSceneNode) || nodeClass == typeid(CVindelDummyTransformationSceneNode);
+	return nodeClass == typeid(CVindelMeshSceneNode) ||
+	       nodeClass == typeid(CVindelDummyTransformationSceneNode);
 }
 
 void returnVector(IScriptEngine* engine, const core::vector3df& vector)

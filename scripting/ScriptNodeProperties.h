@@ -48,6 +48,7 @@ bool setNodePropertyFromAttributes(IScriptEngine* engine, irr::scene::ISceneNode
 //! The same change without the list, for Position, Rotation and Scale from three numbers and
 //! Visible from a boolean, on nodes of the classes that read back nothing but the common
 //! attributes; false, changing nothing, for every other name, value or class.
-bool setCommonNodeProperty(irr::scene::ISceneNode* node, const irr::c8* name, const CScriptArguments& arguments);
+bool setCommonNodeProperty(irr::scene::ISceneNode* node, const irr::c8* name,
+                           const CScriptArguments& arguments);
 
 #endif

@@ -215,10 +215,10 @@ protected:
 		ScriptNativeShortcuts::SetUp();
 		Engine->registerFunction(&readDirectly, "readDirectly");
 		Engine->registerFunction(&readFromList, "readFromList");
-		ASSERT_TRUE(Engine->executeCode(
-		    "function show(v) { return typeof v + ' ' + (v && typeof v == 'object' ?"
-		    " [v.x, v.y, v.z, v instanceof vector3d].join(' ') : String(v)); }",
-		    "test"));
+		ASSERT_TRUE(
+		    Engine->executeCode("function show(v) { return typeof v + ' ' + (v && typeof v == 'object' ?"
+		                        " [v.x, v.y, v.z, v instanceof vector3d].join(' ') : String(v)); }",
+		                        "test"));
 	}
 
 	//! The node, named for the script as nodes[index].
@@ -260,19 +260,20 @@ TEST_F(ScriptNodePropertyShortcuts, CommonPropertiesReadFromTheNodeAnswerAsItsAt
 	add(new CAlwaysVisibleNode(root, smgr));
 	for (size_t i = 0; i < Nodes.size(); ++i)
 	{
-		ASSERT_TRUE(Engine->executeCode(("var n" + std::to_string(i) + " = orvGetSceneNodeFromId(" +
-		                                 std::to_string(40 + i) + ");")
-		                                    .c_str(),
-		                                "test"));
+		ASSERT_TRUE(Engine->executeCode(
+		    ("var n" + std::to_string(i) + " = orvGetSceneNodeFromId(" + std::to_string(40 + i) + ");")
+		        .c_str(),
+		    "test"));
 		ASSERT_EQ(evaluate("n" + std::to_string(i) + " !== undefined"), "true") << i;
 	}
 
-	const c8* const common[] = {"Name",    "Id",          "Position",         "Rotation",     "Scale",
-	                            "Visible", "AutomaticCulling", "DebugDataVisible", "IsDebugObject"};
+	const c8* const common[] = {"Name",         "Id",      "Position",         "Rotation",
+	                            "Scale",        "Visible", "AutomaticCulling", "DebugDataVisible",
+	                            "IsDebugObject"};
 	// Names the shortcut must leave to the list: another letter case, near misses, kind-specific
 	// attributes, and none at all.
-	const c8* const others[] = {"visible", "position", "Position ", "", "Nope", "Target", "Fovy", "Radius",
-	                            "Collision", "Looping"};
+	const c8* const others[] = {"visible", "position", "Position ", "",          "Nope",
+	                            "Target",  "Fovy",     "Radius",    "Collision", "Looping"};
 	for (size_t i = 0; i < Nodes.size(); ++i)
 	{
 		const std::string node = "n" + std::to_string(i);
@@ -299,7 +300,8 @@ TEST_F(ScriptNodePropertyShortcuts, CommonPropertiesReadFromTheNodeAnswerAsItsAt
 		}
 	}
 	// The class that writes its own position first is left to its list.
-	EXPECT_EQ(evaluate("show(readDirectly(n" + std::to_string(firstUnusual) + ", 'Id'))"), "string <declined>");
+	EXPECT_EQ(evaluate("show(readDirectly(n" + std::to_string(firstUnusual) + ", 'Id'))"),
+	          "string <declined>");
 	EXPECT_EQ(evaluate("show(orvGetSceneNodeProperty(n" + std::to_string(firstUnusual) + ", 'Position'))"),
 	          "object 7 8 9 true");
 	// A node that claims to be visible reads as its flag says, as its attributes do.
@@ -342,8 +344,8 @@ std::string describeNode(IrrlichtDevice* device, scene::ISceneNode* node)
 	node->serializeAttributes(attributes);
 	std::ostringstream text;
 	for (u32 i = 0; i < attributes->getAttributeCount(); ++i)
-		text << attributes->getAttributeName(s32(i)) << "=" << attributes->getAttributeAsString(s32(i)).c_str()
-		     << "; ";
+		text << attributes->getAttributeName(s32(i)) << "="
+		     << attributes->getAttributeAsString(s32(i)).c_str() << "; ";
 	attributes->drop();
 	text << "visible " << node->isVisible() << "; absolute";
 	const core::matrix4& absolute = node->getAbsoluteTransformation();
@@ -370,7 +372,8 @@ TEST_F(ScriptNativeShortcuts, CommonPropertiesWrittenWithoutTheListChangeTheNode
 	};
 	const SClass classes[] = {
 	    {"mesh", [&]() -> scene::ISceneNode* { return new CVindelMeshSceneNode(root, smgr, -1); }, true},
-	    {"dummy", [&]() -> scene::ISceneNode* { return new CVindelDummyTransformationSceneNode(root, smgr, -1); },
+	    {"dummy",
+	     [&]() -> scene::ISceneNode* { return new CVindelDummyTransformationSceneNode(root, smgr, -1); },
 	     true},
 	    // Classes that read back more than the common attributes, or whose reading is unknown here.
 	    {"water", [&]() -> scene::ISceneNode* { return new CVindelWaterSceneNode(root, smgr, -1); }, false},
@@ -464,8 +467,9 @@ double readBackSixDecimals(f32 value)
 
 TEST(ScriptVectorResults, CoordinatesAreWhatTheirSixDecimalTextReadsBackAs)
 {
-	std::vector<f32> values = {0.f, -0.f, 1.f, -2.5f, 1.23456789f, 1e-7f, -1e-7f, 5e-7f, 4.9999997e-7f,
-	                           0.1f, 1e10f, -9.0071e9f, 9.0072e9f, 3.4e38f, 1e-45f, INFINITY, -INFINITY, NAN};
+	std::vector<f32> values = {0.f,       -0.f,    1.f,           -2.5f,    1.23456789f, 1e-7f,
+	                           -1e-7f,    5e-7f,   4.9999997e-7f, 0.1f,     1e10f,       -9.0071e9f,
+	                           9.0072e9f, 3.4e38f, 1e-45f,        INFINITY, -INFINITY,   NAN};
 	// Exact ties at the sixth decimal: odd multiples of 2^-7 and of 2^-7 times powers of two.
 	for (s32 m = -2001; m <= 2001; m += 2)
 		for (s32 shift = 0; shift < 20; shift += 4)
@@ -485,7 +489,8 @@ TEST(ScriptVectorResults, CoordinatesAreWhatTheirSixDecimalTextReadsBackAs)
 	{
 		const double got = roundToSixDecimals(value);
 		const double expected = readBackSixDecimals(value);
-		const bool same = (std::isnan(got) && std::isnan(expected)) || std::memcmp(&got, &expected, sizeof(got)) == 0;
+		const bool same =
+		    (std::isnan(got) && std::isnan(expected)) || std::memcmp(&got, &expected, sizeof(got)) == 0;
 		if (!same && ++mismatches <= 10)
 			ADD_FAILURE() << std::hexfloat << value << ": " << got << " instead of " << expected;
 	}
