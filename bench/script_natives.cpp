@@ -2,7 +2,8 @@
 // the same context: an empty JSNative, a JSNative doing a typical native's work by hand, and the
 // same function called by name without the engine around it; and natives that take a node on a
 // 10-node and a 10,000-node scene, whose validity test asks the scene's membership index, beside
-// the same call on the large scene without a scene context, where the test walks the tree.
+// the same call on the large scene without a scene context, where the test walks the tree; and
+// property writes that go through the list of all a node's attributes or set the node directly.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <irrlicht.h>
 
 #include "engine/CVindelSceneContext.h"
+#include "nodes/CVindelMeshSceneNode.h"
 #include "scripting/CScriptArguments.h"
 #include "scripting/CSpidermonkeyScriptEngine.h"
 #include "scripting/ScriptPreludes.h"
@@ -170,7 +172,8 @@ int main()
 	                                 {"10,000 nodes", 10000, true},
 	                                 {"10,000 nodes, tree walk (no context)", 10000, false}};
 	const c8* const nodeCalls[] = {"orvGetSceneNodeChildCount(probe)",
-	                               "orvGetSceneNodeProperty(probe, 'Visible')"};
+	                               "orvGetSceneNodeProperty(probe, 'Visible')",
+	                               "orvGetSceneNodeProperty(probe, 'Position')"};
 	printf("Node-taking natives on the probe, the last node of the scene's tree\n");
 	for (const c8* call : nodeCalls)
 	{
@@ -200,6 +203,43 @@ int main()
 			}
 			smgr->drop();
 		}
+	}
+
+	// Writes: the system's mesh node is set directly, the engine's empty node through the list of
+	// all its attributes, written and read back.
+	struct SWriteCase
+	{
+		const c8* Name;
+		bool Mesh;
+	};
+	const SWriteCase writeCases[] = {{"engine's empty node (attribute list)", false},
+	                                 {"mesh node (set directly)", true}};
+	const c8* const writeCalls[] = {"orvSetSceneNodeProperty(probe, 'Position', x, 2, 3)",
+	                                "orvSetSceneNodeProperty(probe, 'Visible', true)"};
+	printf("Node property writes on a 10-node scene\n");
+	for (const SWriteCase& writeCase : writeCases)
+	{
+		scene::ISceneNode* probe = nullptr;
+		scene::ISceneManager* smgr = makeScene(device, 10, probe);
+		if (writeCase.Mesh)
+		{
+			probe = new CVindelMeshSceneNode(smgr->getRootSceneNode(), smgr, -1);
+			probe->drop();
+		}
+		CVindelSceneContext* sceneContext = CVindelSceneContext::attach(smgr, device->getTimer());
+		engine->setSceneManager(smgr);
+		BenchNode = probe;
+		engine->executeCode("var probe = makeNode();", "bench");
+		for (const c8* call : writeCalls)
+		{
+			const double ns = timeScriptLoop(engine, call, loop);
+			const std::string what = std::string(call) + ", " + writeCase.Name;
+			printf("  %-72s %9.1f ns  %8.2fx empty JSNative\n", what.c_str(), ns, ns / bareEmptyNs);
+		}
+		engine->setSceneManager(nullptr);
+		sceneContext->detach();
+		sceneContext->drop();
+		smgr->drop();
 	}
 
 	engine->executeCode(FRAME_EVENTS_PRELUDE, "bench");

@@ -79,7 +79,7 @@ void CScriptArgumentLists::fill(io::IAttributes* list, const SScriptArgument* va
 			list->setAttribute(index, value.Bool);
 			break;
 		case io::EAT_VECTOR3D:
-			list->setAttribute(index, value.Vector);
+			list->setAttribute(index, value.getVector());
 			break;
 		case io::EAT_USER_POINTER:
 			list->setAttribute(index, value.Pointer);
@@ -93,7 +93,13 @@ void CScriptArgumentLists::fill(io::IAttributes* list, const SScriptArgument* va
 
 io::IAttributes* CScriptArgumentLists::createFreshList(const SScriptArgument* values, u32 count)
 {
-	io::IAttributes* list = FileSystem->createEmptyAttributes(Driver);
+	return createNewList(FileSystem, Driver, values, count);
+}
+
+io::IAttributes* CScriptArgumentLists::createNewList(io::IFileSystem* fileSystem, video::IVideoDriver* driver,
+                                                     const SScriptArgument* values, u32 count)
+{
+	io::IAttributes* list = fileSystem->createEmptyAttributes(driver);
 	for (u32 i = 0; i < count; ++i)
 	{
 		const SScriptArgument& value = values[i];
@@ -109,7 +115,7 @@ io::IAttributes* CScriptArgumentLists::createFreshList(const SScriptArgument* va
 			list->addBool("", value.Bool);
 			break;
 		case io::EAT_VECTOR3D:
-			list->addVector3d("", value.Vector);
+			list->addVector3d("", value.getVector());
 			break;
 		case io::EAT_USER_POINTER:
 			list->addUserPointer("", value.Pointer);

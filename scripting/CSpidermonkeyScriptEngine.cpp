@@ -25,6 +25,7 @@
 
 #include "platform/IOrvSoundEngine.h"
 #include "scripting/CScriptArgumentLists.h"
+#include "scripting/CScriptArgumentValues.h"
 #include "scripting/ScriptFunctions.h"
 #include "scripting/ScriptPreludes.h"
 #include "scripting/ScriptValueConversion.h"
@@ -68,6 +69,10 @@ const size_t MAX_STACK_QUOTA = 1024 * 1024;
 const size_t STACK_SAFETY_MARGIN = 128 * 1024;
 const u32 MAX_LOG_LINE = 2048;
 
+//! The engine of this thread's context (a thread holds at most one), found by natives without a
+//! call into SpiderMonkey.
+thread_local CSpidermonkeyScriptEngine* ThreadEngine = nullptr;
+
 //! Native stack the scripts may use: a megabyte, or less on a thread with a smaller stack.
 size_t chooseStackQuota()
 {
@@ -90,14 +95,6 @@ bool pinName(JSContext* context, const c8* name, jsid& id)
 		return false;
 	id = JS::PropertyKey::fromPinnedString(atom);
 	return true;
-}
-
-//! The coordinate as the text "%0.6f" gives it, so results carry at most six decimals.
-double roundToSixDecimals(f32 value)
-{
-	c8 text[64];
-	snprintf(text, sizeof(text), "%0.6f", double(value));
-	return strtod(text, nullptr);
 }
 } // namespace
 
@@ -141,6 +138,8 @@ CSpidermonkeyScriptEngine::~CSpidermonkeyScriptEngine()
 		JS_DestroyContext(Context);
 		Context = nullptr;
 	}
+	if (ThreadEngine == this)
+		ThreadEngine = nullptr;
 	if (HoldsSpidermonkey)
 		releaseSpidermonkeyContext();
 	delete ArgumentLists;
@@ -168,6 +167,7 @@ bool CSpidermonkeyScriptEngine::createContext()
 		return false;
 	}
 	JS_SetContextPrivate(context, this);
+	ThreadEngine = this;
 	JS::SetWarningReporter(context, &reportWarning);
 	JS::SetPromiseRejectionTrackerCallback(context, &trackRejection, this);
 	Context = context;
@@ -458,12 +458,12 @@ bool CSpidermonkeyScriptEngine::defineNativeFunction(OrvScriptNativeHandler hand
 bool CSpidermonkeyScriptEngine::dispatchNative(JSContext* context, unsigned argc, JS::Value* vp)
 {
 	JS::CallArgs call = JS::CallArgsFromVp(argc, vp);
-	CSpidermonkeyScriptEngine* engine =
-	    static_cast<CSpidermonkeyScriptEngine*>(JS_GetContextPrivate(context));
+	CSpidermonkeyScriptEngine* engine = ThreadEngine;
+	if (!engine || engine->Context != context)
+		engine = static_cast<CSpidermonkeyScriptEngine*>(JS_GetContextPrivate(context));
 	JSObject& callee = call.callee();
-	const JS::Value index = js::FunctionHasNativeReserved(&callee)
-	                            ? js::GetFunctionNativeReserved(&callee, NATIVE_INDEX_SLOT)
-	                            : JS::UndefinedValue();
+	// Only defineNativeFunction makes functions of this native, all with reserved slots.
+	const JS::Value index = js::GetFunctionNativeReserved(&callee, NATIVE_INDEX_SLOT);
 	if (!engine || !index.isInt32() || u32(index.toInt32()) >= engine->NativeHandlers.size() ||
 	    *engine->Roots->NativeFunctions[u32(index.toInt32())] != &callee)
 	{
@@ -480,62 +480,35 @@ bool CSpidermonkeyScriptEngine::dispatchNative(JSContext* context, unsigned argc
 	return true;
 }
 
-namespace
-{
-//! The converted arguments of one call: on the stack for the usual few, on the heap beyond.
-class CConvertedArguments
-{
-public:
-	explicit CConvertedArguments(u32 count)
-	    : Count(count),
-	      Values(count > LOCAL_COUNT ? new SScriptArgument[count] : reinterpret_cast<SScriptArgument*>(Local))
-	{
-		if (count <= LOCAL_COUNT)
-			for (u32 i = 0; i < count; ++i)
-				new (&Values[i]) SScriptArgument();
-	}
-	~CConvertedArguments()
-	{
-		if (Count > LOCAL_COUNT)
-		{
-			delete[] Values;
-			return;
-		}
-		for (u32 i = 0; i < Count; ++i)
-			Values[i].~SScriptArgument();
-	}
-	CConvertedArguments(const CConvertedArguments&) = delete;
-	CConvertedArguments& operator=(const CConvertedArguments&) = delete;
-
-	SScriptArgument& operator[](u32 index) { return Values[index]; }
-	const SScriptArgument* values() const { return Values; }
-
-private:
-	enum
-	{
-		LOCAL_COUNT = 8
-	};
-	u32 Count;
-	SScriptArgument* Values;
-	alignas(SScriptArgument) unsigned char Local[LOCAL_COUNT * sizeof(SScriptArgument)];
-};
-} // namespace
-
 io::IAttributes* CSpidermonkeyScriptEngine::getArguments()
 {
-	const u32 count = CurrentCall ? CurrentCall->length() : 0;
 	// Conversion may run script (property getters), which may call natives of its own: the
 	// values live on this frame until the list is filled.
-	CConvertedArguments values(count);
+	CScriptArgumentValues values;
+	convertArguments(values);
+	return ArgumentLists->createList(values.values(), values.count());
+}
+
+bool CSpidermonkeyScriptEngine::getArgumentValues(CScriptArgumentValues& values)
+{
+	if (!FileSystem)
+		return false;
+	convertArguments(values);
+	return true;
+}
+
+void CSpidermonkeyScriptEngine::convertArguments(CScriptArgumentValues& values)
+{
 	JS::CallArgs* call = CurrentCall;
+	const u32 count = call ? call->length() : 0;
+	values.reset(count);
 	for (u32 i = 0; i < count; ++i)
 		convertArgument(call->get(i), values[i]);
-	return ArgumentLists->createList(values.values(), count);
 }
 
 void CSpidermonkeyScriptEngine::convertArgument(const JS::Value& value, SScriptArgument& argument)
 {
-	argument.Type = io::EAT_INT;
+	// A fresh argument is the integer 0, which undefined, null and functions stay.
 	if (value.isInt32())
 	{
 		argument.Int = value.toInt32();
@@ -550,29 +523,31 @@ void CSpidermonkeyScriptEngine::convertArgument(const JS::Value& value, SScriptA
 	}
 	else if (value.isString())
 	{
-		argument.Type = io::EAT_STRING;
-		copyStringBytes(Context, value.toString(), argument.Text);
+		copyStringBytes(Context, value.toString(), argument.setString());
 	}
 	else if (value.isBoolean())
 	{
 		argument.Type = io::EAT_BOOL;
 		argument.Bool = value.toBoolean();
 	}
-	else if (value.isObject() && !JS::IsCallable(&value.toObject()))
+	else if (value.isObject())
 	{
-		convertObjectArgument(value, argument);
+		// Node wrappers first: the most common object argument, and never callable.
+		JSObject* object = &value.toObject();
+		scene::ISceneNode* node = nullptr;
+		if (readSceneNodeObject(object, node))
+		{
+			argument.Type = io::EAT_USER_POINTER;
+			argument.Pointer = node;
+		}
+		else if (!JS::IsCallable(object))
+			convertObjectArgument(value, argument);
 	}
 }
 
 void CSpidermonkeyScriptEngine::convertObjectArgument(const JS::Value& value, SScriptArgument& argument)
 {
 	JS::RootedObject object(Context, &value.toObject());
-	if (isSceneNodeObject(object))
-	{
-		argument.Type = io::EAT_USER_POINTER;
-		argument.Pointer = getSceneNodeOfObject(object);
-		return;
-	}
 	argument.Type = io::EAT_VECTOR3D;
 	const jsid ids[3] = {Roots->X, Roots->Y, Roots->Z};
 	f32 coordinates[3] = {0.f, 0.f, 0.f};
@@ -589,7 +564,7 @@ void CSpidermonkeyScriptEngine::convertObjectArgument(const JS::Value& value, SS
 		}
 		coordinates[i] = f32(number);
 	}
-	argument.Vector.set(coordinates[0], coordinates[1], coordinates[2]);
+	argument.setVector(coordinates[0], coordinates[1], coordinates[2]);
 }
 
 bool CSpidermonkeyScriptEngine::getArgumentBytes(u32 index, std::string& bytes)

@@ -73,6 +73,8 @@ public:
 	void setReturnValueFloat(irr::f32 value) override;
 	void setReturnValueSceneNode(irr::scene::ISceneNode* node) override;
 	irr::s32 createUniqueId() override { return ++InstanceCounter; }
+	//! False without a file system, as getArguments then has no list to give.
+	bool getArgumentValues(CScriptArgumentValues& values) override;
 
 	//! A string of exactly length bytes, each byte one character (zeros included).
 	void setReturnValueString(const irr::c8* data, irr::u32 length);
@@ -101,6 +103,7 @@ private:
 	void reportUnhandledRejections();
 	void logScriptError(const irr::c8* fileName, irr::u32 line, const irr::c8* message);
 	void setReturnValue(const JS::Value& value);
+	void convertArguments(CScriptArgumentValues& values);
 	void convertArgument(const JS::Value& value, SScriptArgument& argument);
 	void convertObjectArgument(const JS::Value& value, SScriptArgument& argument);
 

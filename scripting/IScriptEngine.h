@@ -12,6 +12,7 @@ namespace scene { class ISceneManager; class ISceneNode; }
 }
 
 class IScriptEngine;
+class CScriptArgumentValues;
 
 //! A native script function of the player: reads its arguments from the engine and sets one result.
 typedef void (*OrvScriptNativeHandler)(IScriptEngine* engine);
@@ -46,6 +47,10 @@ public:
 	virtual void setReturnValueSceneNode(irr::scene::ISceneNode* node) = 0;
 	//! 0 on the first call, then one more each call.
 	virtual irr::s32 createUniqueId() = 0;
+	//! The running native's arguments converted once into values, so that a native reads them
+	//! without an attribute list; false, leaving values alone, when this engine hands arguments out
+	//! only through getArguments.
+	virtual bool getArgumentValues(CScriptArgumentValues& values) { return false; }
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include "scripting/CScriptArguments.h"
 #include "scripting/ScriptAttributeResults.h"
 #include "scripting/ScriptNodeArguments.h"
+#include "scripting/ScriptNodeProperties.h"
 
 using namespace irr;
 
@@ -136,17 +137,6 @@ void orvGetSceneNodeType(IScriptEngine* engine)
 
 // ---------------------------------------------------------------- properties
 
-//! A new list of every attribute of node, to drop; none without a device.
-io::IAttributes* createNodeAttributes(IScriptEngine* engine, scene::ISceneNode* node)
-{
-	IrrlichtDevice* device = engine->getDevice();
-	if (!device)
-		return nullptr;
-	io::IAttributes* attributes = device->getFileSystem()->createEmptyAttributes(device->getVideoDriver());
-	node->serializeAttributes(attributes);
-	return attributes;
-}
-
 void orvGetSceneNodeProperty(IScriptEngine* engine)
 {
 	CScriptArguments arguments(engine);
@@ -161,44 +151,18 @@ void orvGetSceneNodeProperty(IScriptEngine* engine)
 		arguments.log("Could not get property, provided scene node is invalid.");
 		return engine->setReturnValueBool(false);
 	}
-	io::IAttributes* attributes = createNodeAttributes(engine, node);
-	if (!attributes)
-		return engine->setReturnValueBool(false);
+	// The common properties most scripts read every frame come from the node itself.
+	const c8* text = arguments.getText(1);
+	if (text && returnCommonNodeProperty(engine, node, text))
+		return;
 	const core::stringc name = arguments.getString(1);
-	const s32 index = attributes->findAttribute(name.c_str());
-	if (index < 0)
+	if (!engine->getDevice())
+		return engine->setReturnValueBool(false);
+	if (!returnNodePropertyFromAttributes(engine, node, name.c_str()))
 	{
 		arguments.log("Property does not exist", name.c_str());
 		engine->setReturnValueBool(false);
 	}
-	else
-		returnAttributeValue(engine, attributes, index);
-	attributes->drop();
-}
-
-//! The low 8 bits of an argument, as an 8-bit colour channel takes it.
-u32 getChannel(const CScriptArguments& arguments, u32 index)
-{
-	return u32(arguments.getInt(index)) & 0xFF;
-}
-
-//! Three numbers after the name set a vector or colour directly; everything else goes through the
-//! text form of the value, which the attribute parses by its kind.
-void setAttributeFromArguments(io::IAttributes* attributes, s32 index, const CScriptArguments& arguments)
-{
-	const io::E_ATTRIBUTE_TYPE type = attributes->getAttributeType(index);
-	if (arguments.count() == 5 && type == io::EAT_VECTOR3D)
-		attributes->setAttribute(
-		    index, core::vector3df(arguments.getFloat(2), arguments.getFloat(3), arguments.getFloat(4)));
-	else if (arguments.count() == 5 && type == io::EAT_COLORF)
-		attributes->setAttribute(index,
-		                         video::SColorf(arguments.getFloat(2) / 255.f, arguments.getFloat(3) / 255.f,
-		                                        arguments.getFloat(4) / 255.f, 1.f));
-	else if (arguments.count() == 5 && type == io::EAT_COLOR)
-		attributes->setAttribute(index, video::SColor(255, getChannel(arguments, 2), getChannel(arguments, 3),
-		                                              getChannel(arguments, 4)));
-	else
-		attributes->setAttribute(index, arguments.getString(2).c_str());
 }
 
 void orvSetSceneNodeProperty(IScriptEngine* engine)
@@ -209,21 +173,16 @@ void orvSetSceneNodeProperty(IScriptEngine* engine)
 	scene::ISceneNode* node = getValidSceneNode(engine, arguments, 0);
 	if (!node)
 		return arguments.log("Could not set property, provided scene node is invalid.");
-	io::IAttributes* attributes = createNodeAttributes(engine, node);
-	if (!attributes)
+	if (!engine->getDevice())
+		return;
+	// Moving, turning, scaling and hiding nodes every frame need not write and read back all
+	// their attributes where that changes nothing else.
+	const c8* text = arguments.getText(1);
+	if (text && setCommonNodeProperty(node, text, arguments))
 		return;
 	const core::stringc name = arguments.getString(1);
-	const s32 index = attributes->findAttribute(name.c_str());
-	if (index < 0)
-	{
+	if (!setNodePropertyFromAttributes(engine, node, name.c_str(), arguments))
 		arguments.log("Property does not exist", name.c_str());
-	}
-	else
-	{
-		setAttributeFromArguments(attributes, index, arguments);
-		node->deserializeAttributes(attributes);
-	}
-	attributes->drop();
 }
 
 void orvSetSceneNodePositionWithoutCollision(IScriptEngine* engine)

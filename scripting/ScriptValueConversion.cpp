@@ -1,54 +1,45 @@
 #include "scripting/ScriptValueConversion.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <jsapi.h>
 #include <js/Conversions.h>
 #include <js/Object.h>
 
 using namespace irr;
 
-namespace
-{
-const u32 NODE_SLOT = 0;
-
 // No hooks: the wrapper holds a plain pointer and has nothing to finalise.
-const JSClass SceneNodeClass = {
+const JSClass OrvSceneNodeClass = {
     "orvaneSceneNode", JSCLASS_HAS_RESERVED_SLOTS(1), nullptr, nullptr, nullptr, nullptr};
-
-const double FRACTION_TOLERANCE = 1e-8;
-const double INTEGER_TOLERANCE = 0.1;
-} // namespace
 
 JSObject* newSceneNodeObject(JSContext* context, scene::ISceneNode* node)
 {
-	JSObject* object = JS_NewObject(context, &SceneNodeClass);
+	JSObject* object = JS_NewObject(context, &OrvSceneNodeClass);
 	if (object)
-		JS::SetReservedSlot(object, NODE_SLOT, JS::PrivateValue(node));
+		JS::SetReservedSlot(object, ORV_SCENE_NODE_SLOT, JS::PrivateValue(node));
 	return object;
-}
-
-bool isSceneNodeObject(JSObject* object)
-{
-	return object && JS::GetClass(object) == &SceneNodeClass;
 }
 
 scene::ISceneNode* getSceneNodeOfObject(JSObject* object)
 {
 	if (!isSceneNodeObject(object))
 		return nullptr;
-	return JS::GetMaybePtrFromReservedSlot<scene::ISceneNode>(object, NODE_SLOT);
+	return JS::GetMaybePtrFromReservedSlot<scene::ISceneNode>(object, ORV_SCENE_NODE_SLOT);
 }
 
-bool isIntegralScriptNumber(double number, s32& value)
+double roundToSixDecimals(f32 value)
 {
-	// number - trunc(number) is exactly fmod(number, 1), without the division.
-	if (!(std::fabs(number - std::trunc(number)) < FRACTION_TOLERANCE))
-		return false;
-	const s32 converted = JS::ToInt32(number);
-	if (!(std::fabs(double(converted) - number) <= INTEGER_TOLERANCE))
-		return false;
-	value = converted;
-	return true;
+	// A float times 10^6 needs at most 38 bits of mantissa, so the product is exact; its nearest
+	// integer (ties to even, as the formatting rounds) stays exact below 2^53, and dividing it by
+	// 10^6 rounds once, to the double nearest the six-decimal number, as reading the text does.
+	const double scaled = double(value) * 1e6;
+	if (std::fabs(scaled) < 9007199254740992.0)
+		return std::nearbyint(scaled) / 1e6;
+	// Beyond that, and for values that are no number, through the text itself.
+	c8 text[64];
+	snprintf(text, sizeof(text), "%0.6f", double(value));
+	return strtod(text, nullptr);
 }
 
 bool copyStringBytes(JSContext* context, JSString* text, std::string& bytes)
