@@ -618,6 +618,20 @@ s32 edgeBulge(video::IImage* image, const core::recti& area)
 	return ends - middle;
 }
 
+//! How far one colour of the white square reaches from a point inside it along its row, in pixels
+//! (channel 0 red, 1 green, 2 blue).
+s32 channelReach(video::IImage* image, const core::position2di& from, s32 step, u32 channel)
+{
+	s32 reach = 0;
+	for (s32 x = from.X; x >= 0 && x < s32(HMD_WIDTH); x += step, ++reach)
+	{
+		const video::SColor c = image->getPixel(u32(x), u32(from.Y));
+		if ((channel == 0 ? c.getRed() : channel == 1 ? c.getGreen() : c.getBlue()) < 128)
+			break;
+	}
+	return reach;
+}
+
 class CPictureKeeper : public IPlayerFrameObserver
 {
 public:
@@ -726,6 +740,18 @@ TEST_F(HeadsetPictures, EyeViewsSideBySideBendThroughTheLensAndF11ShowsThemPlain
 	// The lens bends the straight top edge: its middle stands above its ends.
 	EXPECT_GE(edgeBulge(distorted, left), 2);
 	EXPECT_GE(edgeBulge(distorted, right), 2);
+	// The lens spreads the colours towards its rim: from the middle of the square out, red, which
+	// it bends least, reaches furthest, and blue, which it bends most, least far.
+	for (const core::recti& eye : {left, right})
+		for (s32 step : {-1, 1})
+		{
+			const s32 red = channelReach(distorted, eye.getCenter(), step, 0);
+			const s32 green = channelReach(distorted, eye.getCenter(), step, 1);
+			const s32 blue = channelReach(distorted, eye.getCenter(), step, 2);
+			EXPECT_GE(red, green) << step;
+			EXPECT_GE(green, blue) << step;
+			EXPECT_GT(red, blue) << step;
+		}
 
 	pressF11(*player);
 	video::IImage* plain = drawAt(*player, 16);
@@ -734,6 +760,9 @@ TEST_F(HeadsetPictures, EyeViewsSideBySideBendThroughTheLensAndF11ShowsThemPlain
 	ASSERT_TRUE(plainLeft.isValid() && plainRight.isValid());
 	EXPECT_LE(abs(edgeBulge(plain, plainLeft)), 1);
 	EXPECT_LE(abs(edgeBulge(plain, plainRight)), 1);
+	for (s32 step : {-1, 1})
+		EXPECT_EQ(channelReach(plain, plainLeft.getCenter(), step, 0),
+		          channelReach(plain, plainLeft.getCenter(), step, 2));
 	EXPECT_EQ(plain->getPixel(320, 40).color & 0xFFFFFF, HMD_BACKGROUND.color & 0xFFFFFF);
 	// Worked out by hand: each eye's picture is 395 texture pixels wide for 2.151 tangents, shown
 	// 320 screen pixels wide, 148.8 pixels per tangent. The eyes' projection centres lie 0.0157 of
