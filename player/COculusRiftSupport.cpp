@@ -341,8 +341,8 @@ bool COculusRiftSupport::createDistortionMaterial()
 	s32 material = -1;
 	if (!ShaderConstants)
 		ShaderConstants = new CDistortionShaderConstants(this);
-	const bool gather =
-	    driver->getDriverAttributes().getAttributeAsInt("ShaderLanguageVersion") >= GATHER_SHADER_VERSION;
+	const bool gather = GathersAllowed && driver->getDriverAttributes().getAttributeAsInt(
+	                                          "ShaderLanguageVersion") >= GATHER_SHADER_VERSION;
 	for (const c8* pixelShader : {gather ? DISTORTION_GATHER_PIXEL_SHADER : nullptr, DISTORTION_PIXEL_SHADER})
 		if (gpu && pixelShader && material < 0 && driver->getDriverType() == video::EDT_OPENGL)
 			material = gpu->addHighLevelShaderMaterial(DISTORTION_VERTEX_SHADER, "main", video::EVST_VS_1_1,

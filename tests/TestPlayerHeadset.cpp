@@ -525,6 +525,72 @@ TEST(HeadsetRendering, SetsUpOnOpenGLAndFailsWithOneLogLineWhereTheDriverCannot)
 	}
 }
 
+//! The picture one frame of a headset support shows of a scene of lit cubes, a new reference.
+video::IImage* drawCubesThroughTheLens(IrrlichtDevice* device, bool gathersAllowed)
+{
+	CQueuedLayer* layer = new CQueuedLayer();
+	layer->add(simulated());
+	COculusRiftSupport* support = new COculusRiftSupport(layer, &answerFromScript);
+	layer->drop();
+	support->setGathersAllowed(gathersAllowed);
+	video::IImage* picture = nullptr;
+	if (support->detect() && support->initRendering(device))
+	{
+		video::IVideoDriver* driver = device->getVideoDriver();
+		driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
+		support->render(device->getSceneManager());
+		picture = createBackBufferImage(driver);
+		driver->endScene();
+	}
+	support->drop();
+	return picture;
+}
+
+TEST(HeadsetRendering, GatheringTheColoursDrawsWhatTheFilteredReadsDraw)
+{
+	if (!hasDisplay())
+		GTEST_SKIP() << "needs an X display";
+	IrrlichtDevice* device = createWindow(video::EDT_OPENGL, nullptr);
+	ASSERT_NE(device, nullptr);
+	scene::ISceneManager* smgr = device->getSceneManager();
+	scene::IMesh* cube = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(0.3f, 0.3f, 0.3f));
+	for (u32 i = 0; i < 25; ++i)
+	{
+		scene::IMeshSceneNode* node = smgr->addMeshSceneNode(
+		    cube, nullptr, -1, core::vector3df(f32(i % 5) * 0.5f - 1.f, f32(i / 5) * 0.5f - 1.f, 1.5f),
+		    core::vector3df(f32(i) * 17.f, f32(i) * 29.f, 0.f));
+		node->setMaterialFlag(video::EMF_LIGHTING, false);
+		for (u32 v = 0; v < node->getMesh()->getMeshBuffer(0)->getVertexCount(); ++v)
+			static_cast<video::S3DVertex*>(node->getMesh()->getMeshBuffer(0)->getVertices())[v].Color =
+			    video::SColor(255, 255 * (v % 2), 255 * (v % 3 == 0), 255 * (v % 4 < 2));
+	}
+	cube->drop();
+	smgr->addCameraSceneNode(nullptr, core::vector3df(0.f, 0.f, -1.f), core::vector3df(0.f, 0.f, 1.f));
+
+	video::IImage* gathered = drawCubesThroughTheLens(device, true);
+	video::IImage* filtered = drawCubesThroughTheLens(device, false);
+	ASSERT_NE(gathered, nullptr);
+	ASSERT_NE(filtered, nullptr);
+	// Weighted by hand in floating point rather than by the texture unit's fixed point, the four
+	// texels of each colour give the same value to within a few steps of 255.
+	u32 lit = 0, worst = 0;
+	const core::dimension2du size = gathered->getDimension();
+	for (u32 y = 0; y < size.Height; ++y)
+		for (u32 x = 0; x < size.Width; ++x)
+		{
+			const video::SColor a = gathered->getPixel(x, y), b = filtered->getPixel(x, y);
+			lit += a.getRed() + a.getGreen() + a.getBlue() > 60;
+			worst = core::max_(worst, u32(abs(s32(a.getRed()) - s32(b.getRed()))));
+			worst = core::max_(worst, u32(abs(s32(a.getGreen()) - s32(b.getGreen()))));
+			worst = core::max_(worst, u32(abs(s32(a.getBlue()) - s32(b.getBlue()))));
+		}
+	EXPECT_GT(lit, size.getArea() / 10);
+	EXPECT_LE(worst, 4u);
+	gathered->drop();
+	filtered->drop();
+	device->drop();
+}
+
 // ---------------------------------------------------------------- pictures of the headset mode
 
 namespace
