@@ -66,9 +66,9 @@ const c8* const DISTORTION_PIXEL_SHADER = "uniform sampler2D Texture0;\n"
 
 // The same picture where shaders can gather: a filtered read filters all four channels of the
 // four texels around a point, of which each colour needs one; gathering that one channel and
-// weighting the four by hand costs a software rasteriser far less. Each gather is made at the
-// middle of the four texels the weights were worked out for, so that the texture unit's own
-// rounding cannot pick four others.
+// weighting the four by hand spares a software rasteriser the filtering of the other three. Each
+// gather is made at the middle of the four texels the weights were worked out for, so that the
+// texture unit's own rounding cannot pick four others.
 const c8* const DISTORTION_GATHER_PIXEL_SHADER =
     "#version 400 compatibility\n"
     "uniform sampler2D Texture0;\n"
