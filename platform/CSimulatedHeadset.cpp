@@ -14,6 +14,12 @@ const f32 FOV_FADE = 0.05f;
 const f32 BORDER_FADE = 0.02f;
 const u32 FULL_WIDTH = 1920;
 
+//! Where the fade at a border of the eye's half ends, to the nearest block of four pixels.
+u32 getBorderFadePixels(u32 size)
+{
+	return (u32(f32(size) * BORDER_FADE) + 2) / 4 * 4;
+}
+
 f32 clamp01(f32 value)
 {
 	return value < 0.f ? 0.f : (value > 1.f ? 1.f : value);
@@ -199,25 +205,64 @@ SOrvDistortionVertex CSimulatedHeadset::makeDistortionVertex(u32 eye, const SOrv
 	return vertex;
 }
 
+u32 CSimulatedHeadset::getMeshCellPixels() const
+{
+	// Cells of the same size in tangents bend the same whatever the display; whole blocks of four
+	// pixels keep the cells' edges off the middle of the blocks a software rasteriser shades.
+	const u32 cell = (MESH_CELL_PIXELS * Description.Resolution.Width / FULL_WIDTH + 2) / 4 * 4;
+	return core::max_(cell, 4u);
+}
+
+std::vector<u32> CSimulatedHeadset::getMeshLines(u32 size, u32 centre, u32 cell, u32 band)
+{
+	const bool banded = band > 0 && 2 * band + 8 <= size;
+	const u32 low = banded ? band : 0, high = banded ? size - band : size;
+	std::vector<u32> lines = {0};
+	if (banded)
+		lines.push_back(low);
+	for (u32 line = centre % cell; line < high; line += cell)
+		if (line >= low + 4 && line + 4 <= high)
+			lines.push_back(line);
+	if (banded)
+		lines.push_back(high);
+	lines.push_back(size);
+	return lines;
+}
+
 bool CSimulatedHeadset::createDistortionMesh(u32 eye, const SOrvFovPort& fov, SOrvDistortionMesh& mesh)
 {
 	mesh.Vertices.clear();
 	mesh.Indices.clear();
 	if (eye > 1 || getPixelsPerTanAngle() <= 0.f || fov.LeftTan + fov.RightTan <= 0.f ||
-	    fov.UpTan + fov.DownTan <= 0.f)
+	    fov.UpTan + fov.DownTan <= 0.f || Description.Resolution.Height == 0)
 		return false;
-	const u32 side = MESH_QUADS + 1;
-	mesh.Vertices.reserve(side * side);
-	for (u32 j = 0; j < side; ++j)
-		for (u32 i = 0; i < side; ++i)
-			mesh.Vertices.push_back(makeDistortionVertex(eye, fov, f32(i) / MESH_QUADS, f32(j) / MESH_QUADS));
-	mesh.Indices.reserve(MESH_QUADS * MESH_QUADS * 6);
-	for (u32 j = 0; j < MESH_QUADS; ++j)
+	const u32 width = Description.Resolution.Width / 2, height = Description.Resolution.Height;
+	u32 cell = getMeshCellPixels();
+	std::vector<u32> columns, rows;
+	do
 	{
-		for (u32 i = 0; i < MESH_QUADS; ++i)
+		columns = getMeshLines(width, width / 2, cell, getBorderFadePixels(width));
+		rows = getMeshLines(height, height / 2, cell, getBorderFadePixels(height));
+		cell *= 2;
+	} while (columns.size() * rows.size() > 0x10000);
+	mesh.Vertices.reserve(columns.size() * rows.size());
+	for (u32 row : rows)
+		for (u32 column : columns)
+			mesh.Vertices.push_back(
+			    makeDistortionVertex(eye, fov, f32(column) / f32(width), f32(row) / f32(height)));
+	const u32 side = u32(columns.size());
+	mesh.Indices.reserve((columns.size() - 1) * (rows.size() - 1) * 6);
+	for (u32 j = 0; j + 1 < rows.size(); ++j)
+	{
+		for (u32 i = 0; i + 1 < columns.size(); ++i)
 		{
 			const u16 a = u16(j * side + i), b = u16(a + 1), c = u16(a + side), d = u16(c + 1);
-			const u16 quad[6] = {a, c, b, b, c, d};
+			// Cut along the diagonal that runs across the direction to the lens centre: the
+			// lens bends least that way, so the two flat triangles follow it most closely.
+			const bool right = columns[i] >= width / 2, top = rows[j] >= height / 2;
+			const u16 across[6] = {a, c, b, b, c, d};
+			const u16 along[6] = {a, d, b, a, c, d};
+			const u16* quad = right == top ? across : along;
 			mesh.Indices.insert(mesh.Indices.end(), quad, quad + 6);
 		}
 	}

@@ -34,8 +34,9 @@ public:
 	static const irr::f32 PIXELS_PER_TAN_ANGLE;
 	static const irr::core::dimension2du DEFAULT_RESOLUTION;
 	static const irr::f64 FRAME_SECONDS;
-	//! Quads along each side of an eye's distortion mesh.
-	static constexpr irr::u32 MESH_QUADS = 64;
+	//! Display pixels between the grid lines of an eye's distortion mesh at the full 1920-pixel
+	//! width; the lines run through the lens centre.
+	static constexpr irr::u32 MESH_CELL_PIXELS = 32;
 
 	//! resolution as the display reports it (zero is kept: such a display is not usable).
 	CSimulatedHeadset(const irr::core::dimension2du& resolution,
@@ -78,6 +79,12 @@ public:
 	irr::f32 getPixelsPerTanAngle() const;
 	//! The lens centre of an eye in display coordinates (-1 to 1, y up).
 	irr::core::vector2df getLensCentre(irr::u32 eye) const;
+	//! The display pixels between the grid lines of the distortion mesh for this display.
+	irr::u32 getMeshCellPixels() const;
+	//! Where the grid lines of an eye's distortion mesh cross one axis of the eye's half of the
+	//! display, in pixels from its left or bottom edge: both edges, band pixels inside both where
+	//! the border's fade ends, and every cell's width from the lens centre between those.
+	static std::vector<irr::u32> getMeshLines(irr::u32 size, irr::u32 centre, irr::u32 cell, irr::u32 band);
 
 private:
 	SOrvDistortionVertex makeDistortionVertex(irr::u32 eye, const SOrvFovPort& fov, irr::f32 u,

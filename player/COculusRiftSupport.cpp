@@ -64,6 +64,40 @@ const c8* const DISTORTION_PIXEL_SHADER = "uniform sampler2D Texture0;\n"
                                           "	gl_FragColor = vec4(vec3(r, g, b) * Vignette, 1.0);\n"
                                           "}\n";
 
+// The same picture where shaders can gather: a filtered read filters all four channels of the
+// four texels around a point, of which each colour needs one; gathering that one channel and
+// weighting the four by hand spares a software rasteriser the filtering of the other three. Each
+// gather is made at the middle of the four texels the weights were worked out for, so that the
+// texture unit's own rounding cannot pick four others.
+const c8* const DISTORTION_GATHER_PIXEL_SHADER =
+    "#version 400 compatibility\n"
+    "uniform sampler2D Texture0;\n"
+    "in vec2 TexCoordR;\n"
+    "in vec2 TexCoordG;\n"
+    "in vec2 TexCoordB;\n"
+    "in float Vignette;\n"
+    "float filtered(vec4 texels, vec2 weight)\n"
+    "{\n"
+    "	return mix(mix(texels.w, texels.z, weight.x), mix(texels.x, texels.y, weight.x), weight.y);\n"
+    "}\n"
+    "void main()\n"
+    "{\n"
+    "	vec2 size = vec2(textureSize(Texture0, 0));\n"
+    "	vec2 texel = 1.0 / size;\n"
+    "	vec2 r = TexCoordR * size - 0.5;\n"
+    "	vec2 g = TexCoordG * size - 0.5;\n"
+    "	vec2 b = TexCoordB * size - 0.5;\n"
+    "	vec2 r0 = floor(r);\n"
+    "	vec2 g0 = floor(g);\n"
+    "	vec2 b0 = floor(b);\n"
+    "	float red = filtered(textureGather(Texture0, (r0 + 1.0) * texel, 0), r - r0);\n"
+    "	float green = filtered(textureGather(Texture0, (g0 + 1.0) * texel, 1), g - g0);\n"
+    "	float blue = filtered(textureGather(Texture0, (b0 + 1.0) * texel, 2), b - b0);\n"
+    "	gl_FragColor = vec4(vec3(red, green, blue) * Vignette, 1.0);\n"
+    "}\n";
+//! The shading language version that has gathers of one chosen channel.
+const s32 GATHER_SHADER_VERSION = 400;
+
 E_ORV_HEADSET_DETECTION_ANSWER askWithWarningBox(const c8* text)
 {
 	static const c8* const buttons[] = {"Cancel", "Try Again", "Continue"};
@@ -307,10 +341,13 @@ bool COculusRiftSupport::createDistortionMaterial()
 	s32 material = -1;
 	if (!ShaderConstants)
 		ShaderConstants = new CDistortionShaderConstants(this);
-	if (gpu && driver->getDriverType() == video::EDT_OPENGL)
-		material = gpu->addHighLevelShaderMaterial(DISTORTION_VERTEX_SHADER, "main", video::EVST_VS_1_1,
-		                                           DISTORTION_PIXEL_SHADER, "main", video::EPST_PS_1_1,
-		                                           ShaderConstants, video::EMT_SOLID, 0);
+	const bool gather = GathersAllowed && driver->getDriverAttributes().getAttributeAsInt(
+	                                          "ShaderLanguageVersion") >= GATHER_SHADER_VERSION;
+	for (const c8* pixelShader : {gather ? DISTORTION_GATHER_PIXEL_SHADER : nullptr, DISTORTION_PIXEL_SHADER})
+		if (gpu && pixelShader && material < 0 && driver->getDriverType() == video::EDT_OPENGL)
+			material = gpu->addHighLevelShaderMaterial(DISTORTION_VERTEX_SHADER, "main", video::EVST_VS_1_1,
+			                                           pixelShader, "main", video::EPST_PS_1_1,
+			                                           ShaderConstants, video::EMT_SOLID, 0);
 	if (material < 0)
 	{
 		log(Device, "Could not make the headset's distortion shader for this video driver");
@@ -561,7 +598,8 @@ void COculusRiftSupport::drawEyes(scene::ISceneManager* sceneManager, scene::ICa
 void COculusRiftSupport::presentEyes()
 {
 	video::IVideoDriver* driver = Device->getVideoDriver();
-	driver->setRenderTarget(nullptr, true, true, video::SColor(255, 0, 0, 0));
+	// Nothing in the distortion pass tests depth, and the frame began by clearing it.
+	driver->setRenderTarget(nullptr, true, false, video::SColor(255, 0, 0, 0));
 	if (!Distortion)
 	{
 		const core::dimension2du screen = driver->getScreenSize();

@@ -65,6 +65,11 @@ public:
 	// IShaderConstantSetCallBack
 	void OnSetConstants(irr::video::IMaterialRendererServices* services, irr::s32 userData) override;
 
+	//! Whether the distortion shader may gather each colour's texels itself where the shading
+	//! language can (the default); off, it reads them through the texture unit's filter. Both draw
+	//! the same picture. Takes effect when rendering is set up.
+	void setGathersAllowed(bool allowed) { GathersAllowed = allowed; }
+
 	bool isDetected() const { return Detected; }
 	bool isDistortionOn() const { return Distortion; }
 	irr::f32 getPlayerScale() const { return PlayerScale; }
@@ -123,6 +128,7 @@ private:
 	irr::core::matrix4 TimewarpMatrices[2];
 	SOrvPose EyeRenderPoses[2];
 	bool Distortion = true;
+	bool GathersAllowed = true;
 	irr::f32 PlayerScale = 1.f;
 	irr::f32 IPD = DEFAULT_IPD;
 	bool MeshesBuilt = false;

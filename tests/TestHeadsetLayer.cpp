@@ -20,10 +20,22 @@ CSimulatedHeadset* makeHeadset(const std::vector<SOrvOrientationKey>& keys = {})
 	return new CSimulatedHeadset(CSimulatedHeadset::DEFAULT_RESOLUTION, keys);
 }
 
-//! The vertex of the eye's mesh at grid column i and row j (0 to MESH_QUADS, row 0 at the bottom).
-const SOrvDistortionVertex& vertexAt(const SOrvDistortionMesh& mesh, u32 i, u32 j)
+//! The vertex of the mesh at a display position (-1 to 1, y up); fails the test when there is none.
+const SOrvDistortionVertex& vertexAt(const SOrvDistortionMesh& mesh, f32 x, f32 y)
 {
-	return mesh.Vertices[j * (CSimulatedHeadset::MESH_QUADS + 1) + i];
+	static const SOrvDistortionVertex none;
+	for (const SOrvDistortionVertex& vertex : mesh.Vertices)
+		if (fabsf(vertex.ScreenPosNDC.X - x) < EPSILON && fabsf(vertex.ScreenPosNDC.Y - y) < EPSILON)
+			return vertex;
+	ADD_FAILURE() << "no vertex at " << x << ", " << y;
+	return none;
+}
+
+//! The green tangents a triangle of the mesh gives at a point of it, by its barycentric weights.
+core::vector2df interpolateTangents(const SOrvDistortionMesh& mesh, const u16* triangle, f32 wa, f32 wb)
+{
+	return mesh.Vertices[triangle[0]].TanEyeAnglesG * wa + mesh.Vertices[triangle[1]].TanEyeAnglesG * wb +
+	       mesh.Vertices[triangle[2]].TanEyeAnglesG * (1.f - wa - wb);
 }
 
 //! Sets or clears an environment variable for the life of the object.
@@ -60,39 +72,82 @@ TEST(SimulatedHeadset, DistortionMeshIsUndistortedAtTheLensCentreAndBendsAsTheMo
 	const SOrvFovPort fov = headset->getDescription().DefaultEyeFov[0];
 	SOrvDistortionMesh mesh;
 	ASSERT_TRUE(headset->createDistortionMesh(0, fov, mesh));
-	const u32 n = CSimulatedHeadset::MESH_QUADS;
-	ASSERT_EQ(mesh.Vertices.size(), size_t((n + 1) * (n + 1)));
-	ASSERT_EQ(mesh.Indices.size(), size_t(n * n * 6));
+	ASSERT_FALSE(mesh.Indices.empty());
+	ASSERT_EQ(mesh.Indices.size() % 3, 0u);
 
 	// The left eye's lens sits in the middle of the left half of the display.
-	const SOrvDistortionVertex& centre = vertexAt(mesh, n / 2, n / 2);
-	EXPECT_NEAR(centre.ScreenPosNDC.X, -0.5f, EPSILON);
-	EXPECT_NEAR(centre.ScreenPosNDC.Y, 0.f, EPSILON);
+	const SOrvDistortionVertex& centre = vertexAt(mesh, -0.5f, 0.f);
 	EXPECT_NEAR(centre.TanEyeAnglesG.getLength(), 0.f, EPSILON);
 	EXPECT_NEAR(centre.VignetteFactor, 1.f, EPSILON);
-	// One grid step from the centre is 15 display pixels: 15 / 549.6 tangent units, scaled by
-	// 1 + 0.22 r^2 + 0.24 r^4 with r = 0.0273, which leaves it within 0.02 % of undistorted.
-	EXPECT_NEAR(vertexAt(mesh, n / 2 + 1, n / 2).TanEyeAnglesG.X, 0.027293f, 2e-5f);
+	// One grid step from the centre is 32 display pixels: 32 / 549.6 tangent units, scaled by
+	// 1 + 0.22 r^2 + 0.24 r^4 with r = 0.05822, which leaves it within 0.08 % of undistorted.
+	EXPECT_NEAR(vertexAt(mesh, -0.5f + 32.f / 960.f, 0.f).TanEyeAnglesG.X, 0.058268f, 2e-5f);
 
 	// Hand-computed from the model: the side edge is 480 pixels from the lens centre (r = 0.87336,
 	// seen at 0.87336 * 1.30748 = 1.14191), the top edge 540 pixels (r = 0.98253, seen at 1.41095).
-	const SOrvDistortionVertex& side = vertexAt(mesh, n, n / 2);
-	const SOrvDistortionVertex& top = vertexAt(mesh, n / 2, n);
+	const SOrvDistortionVertex& side = vertexAt(mesh, 0.f, 0.f);
+	const SOrvDistortionVertex& top = vertexAt(mesh, -0.5f, 1.f);
 	EXPECT_NEAR(side.TanEyeAnglesG.X, 1.14191f, 2e-4f);
 	EXPECT_NEAR(side.TanEyeAnglesG.Y, 0.f, EPSILON);
 	EXPECT_NEAR(top.TanEyeAnglesG.Y, 1.41095f, 2e-4f);
-	EXPECT_NEAR(vertexAt(mesh, 0, n / 2).TanEyeAnglesG.X, -1.14191f, 2e-4f);
+	EXPECT_NEAR(vertexAt(mesh, -1.f, 0.f).TanEyeAnglesG.X, -1.14191f, 2e-4f);
 	// Red is bent less and blue more than green; the edges fade out; the scan runs left to right.
 	EXPECT_LT(side.TanEyeAnglesR.X, side.TanEyeAnglesG.X);
 	EXPECT_GT(side.TanEyeAnglesB.X, side.TanEyeAnglesG.X);
 	EXPECT_EQ(side.VignetteFactor, 0.f);
-	EXPECT_EQ(vertexAt(mesh, 0, 0).TimeWarpFactor, 0.f);
+	EXPECT_EQ(vertexAt(mesh, -1.f, -1.f).TimeWarpFactor, 0.f);
 	EXPECT_NEAR(side.TimeWarpFactor, 0.5f, EPSILON);
 
 	SOrvDistortionMesh right;
 	ASSERT_TRUE(headset->createDistortionMesh(1, headset->getDescription().DefaultEyeFov[1], right));
-	EXPECT_NEAR(vertexAt(right, n / 2, n / 2).ScreenPosNDC.X, 0.5f, EPSILON);
-	EXPECT_NEAR(vertexAt(right, n, n / 2).TimeWarpFactor, 1.f, EPSILON);
+	EXPECT_NEAR(vertexAt(right, 0.5f, 0.f).TanEyeAnglesG.getLength(), 0.f, EPSILON);
+	EXPECT_NEAR(vertexAt(right, 1.f, 0.f).TimeWarpFactor, 1.f, EPSILON);
+	headset->drop();
+}
+
+TEST(SimulatedHeadset, DistortionMeshFollowsTheLensClosely)
+{
+	CSimulatedHeadset* headset = makeHeadset();
+	const SOrvFovPort fov = headset->getDescription().DefaultEyeFov[0];
+	SOrvDistortionMesh mesh;
+	ASSERT_TRUE(headset->createDistortionMesh(0, fov, mesh));
+	// Every vertex sits on a corner of a block of 4 by 4 display pixels.
+	for (const SOrvDistortionVertex& vertex : mesh.Vertices)
+	{
+		const f32 x = (vertex.ScreenPosNDC.X + 1.f) * 960.f, y = (vertex.ScreenPosNDC.Y + 1.f) * 540.f;
+		ASSERT_NEAR(x / 4.f, roundf(x / 4.f), 1e-3f) << x << ", " << y;
+		ASSERT_NEAR(y / 4.f, roundf(y / 4.f), 1e-3f) << x << ", " << y;
+	}
+	// Inside every triangle the flat mesh stays within 0.003 tangents (under two texels of the eye's
+	// picture, where the lens squeezes several into a display pixel) of the direction the model
+	// gives for that display point, wherever the picture shows. Cut along the other diagonal, the
+	// cells would stray twice as far.
+	f32 worst = 0.f;
+	const f32 pixels = headset->getPixelsPerTanAngle();
+	for (size_t i = 0; i < mesh.Indices.size(); i += 3)
+	{
+		const u16* triangle = &mesh.Indices[i];
+		for (const core::vector2df& weights :
+		     {core::vector2df(1.f / 3.f, 1.f / 3.f), core::vector2df(0.5f, 0.25f),
+		      core::vector2df(0.25f, 0.5f), core::vector2df(0.25f, 0.25f)})
+		{
+			core::vector2df at;
+			for (u32 corner = 0; corner < 3; ++corner)
+				at += mesh.Vertices[triangle[corner]].ScreenPosNDC * (corner == 0 ? weights.X
+				                                                      : corner == 1
+				                                                          ? weights.Y
+				                                                          : 1.f - weights.X - weights.Y);
+			const core::vector2df lensPixels((at.X + 0.5f) * 960.f, at.Y * 540.f);
+			const f32 r = lensPixels.getLength() / pixels;
+			const core::vector2df exact =
+			    r > 0.f ? lensPixels / pixels * (CSimulatedHeadset::distortRadius(r) / r) : core::vector2df();
+			if (fabsf(exact.X) > fov.LeftTan || fabsf(exact.Y) > fov.UpTan)
+				continue;
+			worst = core::max_(
+			    worst, (interpolateTangents(mesh, triangle, weights.X, weights.Y) - exact).getLength());
+		}
+	}
+	EXPECT_LT(worst, 0.003f);
 	headset->drop();
 }
 

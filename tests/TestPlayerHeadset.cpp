@@ -525,6 +525,72 @@ TEST(HeadsetRendering, SetsUpOnOpenGLAndFailsWithOneLogLineWhereTheDriverCannot)
 	}
 }
 
+//! The picture one frame of a headset support shows of a scene of lit cubes, a new reference.
+video::IImage* drawCubesThroughTheLens(IrrlichtDevice* device, bool gathersAllowed)
+{
+	CQueuedLayer* layer = new CQueuedLayer();
+	layer->add(simulated());
+	COculusRiftSupport* support = new COculusRiftSupport(layer, &answerFromScript);
+	layer->drop();
+	support->setGathersAllowed(gathersAllowed);
+	video::IImage* picture = nullptr;
+	if (support->detect() && support->initRendering(device))
+	{
+		video::IVideoDriver* driver = device->getVideoDriver();
+		driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
+		support->render(device->getSceneManager());
+		picture = createBackBufferImage(driver);
+		driver->endScene();
+	}
+	support->drop();
+	return picture;
+}
+
+TEST(HeadsetRendering, GatheringTheColoursDrawsWhatTheFilteredReadsDraw)
+{
+	if (!hasDisplay())
+		GTEST_SKIP() << "needs an X display";
+	IrrlichtDevice* device = createWindow(video::EDT_OPENGL, nullptr);
+	ASSERT_NE(device, nullptr);
+	scene::ISceneManager* smgr = device->getSceneManager();
+	scene::IMesh* cube = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(0.3f, 0.3f, 0.3f));
+	for (u32 i = 0; i < 25; ++i)
+	{
+		scene::IMeshSceneNode* node = smgr->addMeshSceneNode(
+		    cube, nullptr, -1, core::vector3df(f32(i % 5) * 0.5f - 1.f, f32(i / 5) * 0.5f - 1.f, 1.5f),
+		    core::vector3df(f32(i) * 17.f, f32(i) * 29.f, 0.f));
+		node->setMaterialFlag(video::EMF_LIGHTING, false);
+		for (u32 v = 0; v < node->getMesh()->getMeshBuffer(0)->getVertexCount(); ++v)
+			static_cast<video::S3DVertex*>(node->getMesh()->getMeshBuffer(0)->getVertices())[v].Color =
+			    video::SColor(255, 255 * (v % 2), 255 * (v % 3 == 0), 255 * (v % 4 < 2));
+	}
+	cube->drop();
+	smgr->addCameraSceneNode(nullptr, core::vector3df(0.f, 0.f, -1.f), core::vector3df(0.f, 0.f, 1.f));
+
+	video::IImage* gathered = drawCubesThroughTheLens(device, true);
+	video::IImage* filtered = drawCubesThroughTheLens(device, false);
+	ASSERT_NE(gathered, nullptr);
+	ASSERT_NE(filtered, nullptr);
+	// Weighted by hand in floating point rather than by the texture unit's fixed point, the four
+	// texels of each colour give the same value to within a few steps of 255.
+	u32 lit = 0, worst = 0;
+	const core::dimension2du size = gathered->getDimension();
+	for (u32 y = 0; y < size.Height; ++y)
+		for (u32 x = 0; x < size.Width; ++x)
+		{
+			const video::SColor a = gathered->getPixel(x, y), b = filtered->getPixel(x, y);
+			lit += a.getRed() + a.getGreen() + a.getBlue() > 60;
+			worst = core::max_(worst, u32(abs(s32(a.getRed()) - s32(b.getRed()))));
+			worst = core::max_(worst, u32(abs(s32(a.getGreen()) - s32(b.getGreen()))));
+			worst = core::max_(worst, u32(abs(s32(a.getBlue()) - s32(b.getBlue()))));
+		}
+	EXPECT_GT(lit, size.getArea() / 10);
+	EXPECT_LE(worst, 4u);
+	gathered->drop();
+	filtered->drop();
+	device->drop();
+}
+
 // ---------------------------------------------------------------- pictures of the headset mode
 
 namespace
@@ -616,6 +682,20 @@ s32 edgeBulge(video::IImage* image, const core::recti& area)
 	const s32 ends = core::min_(topEdge(image, area.UpperLeftCorner.X + inset),
 	                            topEdge(image, area.LowerRightCorner.X - 1 - inset));
 	return ends - middle;
+}
+
+//! How far one colour of the white square reaches from a point inside it along its row, in pixels
+//! (channel 0 red, 1 green, 2 blue).
+s32 channelReach(video::IImage* image, const core::position2di& from, s32 step, u32 channel)
+{
+	s32 reach = 0;
+	for (s32 x = from.X; x >= 0 && x < s32(HMD_WIDTH); x += step, ++reach)
+	{
+		const video::SColor c = image->getPixel(u32(x), u32(from.Y));
+		if ((channel == 0 ? c.getRed() : channel == 1 ? c.getGreen() : c.getBlue()) < 128)
+			break;
+	}
+	return reach;
 }
 
 class CPictureKeeper : public IPlayerFrameObserver
@@ -726,6 +806,18 @@ TEST_F(HeadsetPictures, EyeViewsSideBySideBendThroughTheLensAndF11ShowsThemPlain
 	// The lens bends the straight top edge: its middle stands above its ends.
 	EXPECT_GE(edgeBulge(distorted, left), 2);
 	EXPECT_GE(edgeBulge(distorted, right), 2);
+	// The lens spreads the colours towards its rim: from the middle of the square out, red, which
+	// it bends least, reaches furthest, and blue, which it bends most, least far.
+	for (const core::recti& eye : {left, right})
+		for (s32 step : {-1, 1})
+		{
+			const s32 red = channelReach(distorted, eye.getCenter(), step, 0);
+			const s32 green = channelReach(distorted, eye.getCenter(), step, 1);
+			const s32 blue = channelReach(distorted, eye.getCenter(), step, 2);
+			EXPECT_GE(red, green) << step;
+			EXPECT_GE(green, blue) << step;
+			EXPECT_GT(red, blue) << step;
+		}
 
 	pressF11(*player);
 	video::IImage* plain = drawAt(*player, 16);
@@ -734,6 +826,9 @@ TEST_F(HeadsetPictures, EyeViewsSideBySideBendThroughTheLensAndF11ShowsThemPlain
 	ASSERT_TRUE(plainLeft.isValid() && plainRight.isValid());
 	EXPECT_LE(abs(edgeBulge(plain, plainLeft)), 1);
 	EXPECT_LE(abs(edgeBulge(plain, plainRight)), 1);
+	for (s32 step : {-1, 1})
+		EXPECT_EQ(channelReach(plain, plainLeft.getCenter(), step, 0),
+		          channelReach(plain, plainLeft.getCenter(), step, 2));
 	EXPECT_EQ(plain->getPixel(320, 40).color & 0xFFFFFF, HMD_BACKGROUND.color & 0xFFFFFF);
 	// Worked out by hand: each eye's picture is 395 texture pixels wide for 2.151 tangents, shown
 	// 320 screen pixels wide, 148.8 pixels per tangent. The eyes' projection centres lie 0.0157 of
