@@ -388,27 +388,25 @@ bool CVindelSceneContext::postEventToAnimators(const SEvent& event)
 {
 	// A behaviour may register or unregister others while it handles the event: walk a copy, and
 	// skip any that left the list in the meantime. Each stays alive, as the context keeps the
-	// reference of a registration that ends during a walk until the walk is over.
+	// reference of a registration that ends during a walk until the walk is over. Mouse moves,
+	// the most frequent event, go only to the receivers that act on them.
 	const bool mouseMove = event.EventType == EET_MOUSE_INPUT_EVENT && event.MouseInput.Event == EMIE_MOUSE_MOVED;
-	core::array<SEventReceiver> receivers(EventAnimators);
+	const core::array<scene::ISceneNodeAnimator*> receivers(mouseMove ? MouseMoveAnimators : EventAnimators);
 	// Only after a removal during the walk is membership worth the search.
 	const u32 removalsBefore = EventAnimatorRemovals;
 	bool absorbed = false;
 	const bool pickEpochWasOpen = PickEpochOpen;
 	PickEpochKept = false;
 	for (u32 i = 0; i < receivers.size() && !absorbed; ++i)
-	{
-		scene::ISceneNodeAnimator* receiver = receivers[i].Animator;
-		if ((mouseMove && !receivers[i].MouseMoves) ||
-		    (EventAnimatorRemovals != removalsBefore && !isEventAnimatorRegistered(receiver)))
-			continue;
-		if (!PickEpochKept)
-			++PickEpoch;
-		PickEpochKept = false;
-		PickEpochOpen = true;
-		absorbed = receiver->OnEvent(event);
-		PickEpochOpen = pickEpochWasOpen;
-	}
+		if (EventAnimatorRemovals == removalsBefore || isEventAnimatorRegistered(receivers[i]))
+		{
+			if (!PickEpochKept)
+				++PickEpoch;
+			PickEpochKept = false;
+			PickEpochOpen = true;
+			absorbed = receivers[i]->OnEvent(event);
+			PickEpochOpen = pickEpochWasOpen;
+		}
 	PickEpochKept = false;
 	return absorbed;
 }
@@ -418,25 +416,32 @@ void CVindelSceneContext::registerEventAnimator(scene::ISceneNodeAnimator* anima
 	if (!animator || isEventAnimatorRegistered(animator))
 		return;
 	animator->grab();
-	EventAnimators.push_back({animator, mouseMoves});
+	EventAnimators.push_back(animator);
+	if (mouseMoves)
+		MouseMoveAnimators.push_back(animator);
 	RegisteredAnimators.insert(animator);
 }
 
 void CVindelSceneContext::unregisterEventAnimator(scene::ISceneNodeAnimator* animator)
 {
-	u32 i = 0;
-	while (i < EventAnimators.size())
-	{
-		if (EventAnimators[i].Animator != animator)
+	if (!isEventAnimatorRegistered(animator))
+		return;
+	removeFrom(MouseMoveAnimators, animator);
+	removeFrom(EventAnimators, animator);
+	RegisteredAnimators.erase(animator);
+	++EventAnimatorRemovals;
+	endRegistration(animator);
+}
+
+void CVindelSceneContext::removeFrom(core::array<scene::ISceneNodeAnimator*>& animators,
+                                     scene::ISceneNodeAnimator* animator)
+{
+	for (u32 i = 0; i < animators.size(); ++i)
+		if (animators[i] == animator)
 		{
-			++i;
-			continue;
+			animators.erase(i);
+			return;
 		}
-		EventAnimators.erase(i);
-		RegisteredAnimators.erase(animator);
-		++EventAnimatorRemovals;
-		endRegistration(animator);
-	}
 }
 
 void CVindelSceneContext::endRegistration(scene::ISceneNodeAnimator* animator)
@@ -461,12 +466,13 @@ void CVindelSceneContext::dropEndedRegistrations()
 
 void CVindelSceneContext::releaseEventAnimators()
 {
-	core::array<SEventReceiver> released(EventAnimators);
+	core::array<scene::ISceneNodeAnimator*> released(EventAnimators);
 	EventAnimators.clear();
+	MouseMoveAnimators.clear();
 	RegisteredAnimators.clear();
 	++EventAnimatorRemovals;
 	for (u32 i = 0; i < released.size(); ++i)
-		endRegistration(released[i].Animator);
+		endRegistration(released[i]);
 }
 
 void CVindelSceneContext::registerNodeForOverlayPass(scene::ISceneNode* node)

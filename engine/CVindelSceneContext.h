@@ -103,7 +103,7 @@ public:
 	//! Appends a behaviour to the event receivers (grabbed); one already there or null is ignored.
 	//! One that never acts on a mouse move says so, and moves, the most frequent event, pass it by.
 	void registerEventAnimator(irr::scene::ISceneNodeAnimator* animator, bool mouseMoves = true);
-	//! Removes every occurrence, dropping one reference per removed entry.
+	//! Removes it, dropping the registration's reference once no walk is in progress.
 	void unregisterEventAnimator(irr::scene::ISceneNodeAnimator* animator);
 	bool isEventAnimatorRegistered(irr::scene::ISceneNodeAnimator* animator) const
 	{
@@ -180,6 +180,8 @@ private:
 	//! walk is in progress.
 	void endRegistration(irr::scene::ISceneNodeAnimator* animator);
 	void dropEndedRegistrations();
+	static void removeFrom(irr::core::array<irr::scene::ISceneNodeAnimator*>& animators,
+	                       irr::scene::ISceneNodeAnimator* animator);
 	bool postEventToAnimators(const irr::SEvent& event);
 	void dropQueuedDuplicates(irr::scene::ISceneNode* node);
 	void deleteNode(irr::scene::ISceneNode* node);
@@ -212,12 +214,9 @@ private:
 	bool PreRenderPassRunning;
 	bool DrawingWithCallbacks;
 	CVindelDrawCallbackNode* CallbackNode;
-	struct SEventReceiver
-	{
-		irr::scene::ISceneNodeAnimator* Animator;
-		bool MouseMoves;
-	};
-	irr::core::array<SEventReceiver> EventAnimators;
+	irr::core::array<irr::scene::ISceneNodeAnimator*> EventAnimators;
+	//! Those of them that act on mouse moves, in the same order; the references are EventAnimators'.
+	irr::core::array<irr::scene::ISceneNodeAnimator*> MouseMoveAnimators;
 	//! The same animators, for a registration test that does not grow with their number.
 	std::unordered_set<const irr::scene::ISceneNodeAnimator*> RegisteredAnimators;
 	//! The nodes of the manager's tree, valid while MembersGeneration is the current tree generation.
