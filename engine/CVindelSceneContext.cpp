@@ -56,10 +56,9 @@ CVindelSceneContext* CVindelSceneContext::get(scene::ISceneManager* sceneManager
 {
 	if (!sceneManager)
 		return nullptr;
-	io::IAttributes* parameters = sceneManager->getParameters();
-	if (!parameters->existsAttribute(CONTEXT_PARAMETER))
-		return nullptr;
-	return static_cast<CVindelSceneContext*>(parameters->getAttributeAsUserPointer(CONTEXT_PARAMETER));
+	// One search: the engine answers null for a name it does not have.
+	return static_cast<CVindelSceneContext*>(
+	    sceneManager->getParameters()->getAttributeAsUserPointer(CONTEXT_PARAMETER));
 }
 
 void CVindelSceneContext::drawScene(scene::ISceneManager* sceneManager)
