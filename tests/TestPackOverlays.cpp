@@ -151,6 +151,10 @@ TEST(PackOverlays, ABehaviourTakesItsActionListAndTheActionsFindTheirNodes)
 	    {"\"Text\": \"Clicked\"", "\"Colour\": 1",
 	     "Action[0].Colour: COrvActionSetOverlayText has no attribute"},
 	    {"\"Action\": [", "\"Action\": [7, ", "Action[0]: must be an object"},
+	    // A number for a choice that names no node is not read as a node's id.
+	    {"{\"type\": 0, \"Change which SceneNode\": 12}",
+	     "{\"type\": \"COrvActionSetOrChangeAVariable\", \"VariableName\": \"a\", \"Operation\": 12}",
+	     "Action[1].Operation: must be a string"},
 	};
 	for (const auto& refusal : refusals)
 	{

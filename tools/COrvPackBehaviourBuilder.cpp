@@ -12,6 +12,7 @@
 
 #include "actions/COrvActionHandler.h"
 #include "actions/OrvActionAttributes.h"
+#include "actions/SOrvNodeTarget.h"
 #include "behaviours/CVindelAnimatorKeyboardControlled.h"
 #include "document/CVindelActionFactory.h"
 #include "document/CVindelBehaviourFactory.h"
@@ -292,7 +293,9 @@ bool COrvPackBehaviourBuilder::setValue(io::IAttributes* in, io::IAttributes* kn
 		return true;
 	}
 	// A node choice may name its node by id or by a name that is none of the choice's literals.
+	// Other choices are named by their literals only.
 	if (known->getAttributeType(name) == io::EAT_ENUM && SceneManager &&
+	    hasLiteral(known, name, SOrvNodeTarget::SELECT_CHOICE) &&
 	    (value.is_number_integer() ||
 	     (value.is_string() && !hasLiteral(known, name, value.get<std::string>()) &&
 	      SceneManager->getSceneNodeFromName(value.get<std::string>().c_str()))))
