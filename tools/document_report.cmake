@@ -1,6 +1,6 @@
 # orvane-inspect: prints what a document or a published program holds and what of it is broken.
 add_executable(orvane-inspect
-  ${CMAKE_CURRENT_LIST_DIR}/orvane_inspect_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/document_report_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CVindelDocumentReport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CVindelActionListScanner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VindelBehaviourRecordText.cpp)
