@@ -31,6 +31,7 @@ const u32 JPEG_MAX_BYTES_PER_PIXEL = 4;
 //! reads past them. It gets a copy that ends in end markers: libjpeg stops at the first, and reads
 //! a table at most 129 bytes beyond its segment.
 const u32 JPEG_END_MARKER_BYTES = 1024;
+const c8* const JPEG_UNREADABLE = "the JPEG could not be read";
 
 enum EContent
 {
@@ -263,19 +264,18 @@ video::IImage* CVindelGuardedImageLoader::createImage(video::IVideoDriver* drive
                                                       const c8*& reason)
 {
 	const EFormat format = detectFormat(file);
-	reason = checkImage(file, format);
+	// A JPEG is checked in the copy its decoder reads, so that its bytes are read once.
+	io::IReadFile* source = format == EF_JPEG ? createCheckedJpeg(file, reason) : file;
+	if (format != EF_JPEG)
+		reason = checkImage(file, format);
 	if (reason)
 		return nullptr;
 	video::IImageLoader* loader = findEngineLoader(driver, format);
 	if (!loader)
 	{
+		if (source != file)
+			source->drop();
 		reason = "no decoder for its format";
-		return nullptr;
-	}
-	io::IReadFile* source = format == EF_JPEG ? createEndedJpeg(file) : file;
-	if (!source)
-	{
-		reason = "its bytes could not be read";
 		return nullptr;
 	}
 	source->seek(0);
@@ -287,12 +287,14 @@ video::IImage* CVindelGuardedImageLoader::createImage(video::IVideoDriver* drive
 	return image;
 }
 
-io::IReadFile* CVindelGuardedImageLoader::createEndedJpeg(io::IReadFile* file)
+io::IReadFile* CVindelGuardedImageLoader::createCheckedJpeg(io::IReadFile* file, const c8*& reason)
 {
 	core::array<u8> bytes;
 	const u32 size = u32(file->getSize());
 	bytes.set_used(size + JPEG_END_MARKER_BYTES);
-	if (!readAt(file, 0, bytes.pointer(), size))
+	reason = readAt(file, 0, bytes.pointer(), size) ? checkJpegMarkers(bytes.const_pointer(), size)
+	                                                : JPEG_UNREADABLE;
+	if (reason)
 		return nullptr;
 	for (u32 i = size; i + 1 < bytes.size(); i += 2)
 	{
@@ -439,7 +441,7 @@ const c8* CVindelGuardedImageLoader::checkJpeg(io::IReadFile* file)
 	core::array<u8> bytes;
 	bytes.set_used(u32(file->getSize()));
 	if (!readAt(file, 0, bytes.pointer(), bytes.size()))
-		return "the JPEG could not be read";
+		return JPEG_UNREADABLE;
 	return checkJpegMarkers(bytes.const_pointer(), bytes.size());
 }
 

@@ -69,8 +69,9 @@ private:
 	//! Borrowed; the engine's decoder of the format, found by the extension it takes.
 	static irr::video::IImageLoader* findEngineLoader(irr::video::IVideoDriver* driver, EFormat format);
 	irr::video::IImage* refuse(irr::io::IReadFile* file, const irr::c8* reason) const;
-	//! A copy of a JPEG file with end markers after its bytes, or none; the caller drops it.
-	static irr::io::IReadFile* createEndedJpeg(irr::io::IReadFile* file);
+	//! A copy of a JPEG file with end markers after its bytes, or none, with why in reason, when it
+	//! cannot be read or fails checkJpeg's checks; the caller drops it.
+	static irr::io::IReadFile* createCheckedJpeg(irr::io::IReadFile* file, const irr::c8*& reason);
 
 	//! Not grabbed: the driver owns this loader.
 	irr::video::IVideoDriver* Driver;

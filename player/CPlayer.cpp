@@ -690,6 +690,9 @@ irr::physics::IPhysicsSimulation* CPlayer::createScenePhysicsWorld(CVindelScene*
 		return nullptr;
 	scene::IMetaTriangleSelector* staticGeometry = CurrentSceneManager->createMetaTriangleSelector();
 	const u32 count = CurrentWorldSelector ? CurrentWorldSelector->getSelectorCount() : 0;
+	// Nothing below changes a tree: one index of it answers for every part, where a walk per part
+	// would grow with the square of the scene.
+	CVindelSceneContext::beginTrustedWalk();
 	for (u32 i = 0; i < count; ++i)
 	{
 		scene::ITriangleSelector* part = CurrentWorldSelector->getSelector(i);
@@ -700,6 +703,7 @@ irr::physics::IPhysicsSimulation* CPlayer::createScenePhysicsWorld(CVindelScene*
 			continue;
 		staticGeometry->addTriangleSelector(part);
 	}
+	CVindelSceneContext::endTrustedWalk();
 	world->setStaticGeometry(staticGeometry);
 	staticGeometry->drop();
 	return world;
