@@ -8,8 +8,6 @@
 #include <ISceneNodeAnimator.h>
 #include <IrrlichtDevice.h>
 
-#include <cctype>
-
 #include "actions/COrvActionHandler.h"
 #include "actions/OrvActionAttributes.h"
 #include "actions/SOrvNodeTarget.h"
@@ -27,13 +25,6 @@ using namespace irr;
 
 namespace
 {
-bool isAttributeKey(const std::string& key)
-{
-	// Attribute names begin with a capital or a digit ("3DRadius"); structure keys are lower case.
-	const unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-	return isupper(first) || isdigit(first);
-}
-
 std::string listRegisteredTypes()
 {
 	std::string text;
@@ -104,7 +95,7 @@ bool COrvPackBehaviourBuilder::buildBehaviour(const OrvPackJson& description, sc
 	if (!Reader.expectObject(description, path) || !readType(description, path, type))
 		return false;
 	for (const auto& item : description.items())
-		if (item.key() != "type" && !isAttributeKey(item.key()))
+		if (item.key() != "type" && !COrvPackAttributes::isAttributeKey(item.key()))
 			return Reader.getReporter().fail(
 			    COrvPackReporter::member(path, item.key()),
 			    "unknown key; a behaviour has \"type\" and its attributes, which "
@@ -157,10 +148,7 @@ io::IAttributes* COrvPackBehaviourBuilder::createAttributes() const
 bool COrvPackBehaviourBuilder::applyAttributes(const SDescribed& object, const OrvPackJson& description,
                                                const std::string& path)
 {
-	std::vector<std::string> remaining;
-	for (const auto& item : description.items())
-		if (isAttributeKey(item.key()))
-			remaining.push_back(item.key());
+	std::vector<std::string> remaining = COrvPackAttributes::getAttributeKeys(description);
 	while (!remaining.empty())
 		if (!applyRound(object, remaining, description, path))
 			return false;
@@ -220,7 +208,7 @@ bool COrvPackBehaviourBuilder::buildAction(const OrvPackJson& description, IOrvA
 	if (!Reader.expectObject(description, path) || !readActionType(description, path, type))
 		return false;
 	for (const auto& item : description.items())
-		if (item.key() != "type" && !isAttributeKey(item.key()))
+		if (item.key() != "type" && !COrvPackAttributes::isAttributeKey(item.key()))
 			return Reader.getReporter().fail(COrvPackReporter::member(path, item.key()),
 			                                 "unknown key; an action has \"type\" and its attributes, which "
 			                                 "begin with a capital letter");
