@@ -35,9 +35,6 @@ std::string listRegisteredTypes()
 	return text;
 }
 
-//! Actions find nodes by id, and ids given out for nodes start here.
-const s32 FIRST_NODE_ID = 10;
-
 bool hasLiteral(io::IAttributes* attributes, const c8* name, const std::string& text)
 {
 	core::array<core::stringc> literals;
@@ -301,9 +298,9 @@ bool COrvPackBehaviourBuilder::setNodeChoice(io::IAttributes* in, const std::str
 		id = value.get<s32>();
 	else if (scene::ISceneNode* node = SceneManager->getSceneNodeFromName(value.get<std::string>().c_str()))
 		id = node->getID();
-	if (id < FIRST_NODE_ID)
+	if (id < SOrvNodeTarget::FIRST_NODE_ID)
 		return Reader.getReporter().fail(path, "names a node without an \"Id\" of " +
-		                                           std::to_string(FIRST_NODE_ID) +
+		                                           std::to_string(SOrvNodeTarget::FIRST_NODE_ID) +
 		                                           " or more; actions find nodes by their ids");
 	in->addString(key.c_str(), std::to_string(id).c_str());
 	return true;
