@@ -29,8 +29,7 @@ IVindel2DOverlaySupport* getPictureNode(scene::ISceneNode* node)
 }
 } // namespace
 
-void COrvActionChangeSceneNodeTexture::setImage(scene::ISceneNode* node, scene::ISceneManager* sceneManager,
-                                                video::ITexture* texture)
+void COrvActionChangeSceneNodeTexture::setImage(scene::ISceneNode* node, video::ITexture* texture)
 {
 	if (IVindel2DOverlaySupport* picture = node ? getPictureNode(node) : nullptr)
 		picture->setImage(texture);

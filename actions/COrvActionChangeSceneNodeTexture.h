@@ -16,9 +16,9 @@ class ITexture;
 class COrvActionChangeSceneNodeTexture : public COrvNodeTargetAction
 {
 public:
-	//! Shows the texture on a 2D node through its "Image" property.
-	static void setImage(irr::scene::ISceneNode* node, irr::scene::ISceneManager* sceneManager,
-	                     irr::video::ITexture* texture);
+	//! Shows the texture as the picture of a 2D overlay or mobile-input node; any other node, or
+	//! none, is left alone.
+	static void setImage(irr::scene::ISceneNode* node, irr::video::ITexture* texture);
 
 	enum ETextureMode
 	{

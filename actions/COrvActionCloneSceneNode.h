@@ -20,7 +20,7 @@ public:
 	//! Ids below this are never given out: the attribute form reads such numbers as names.
 	enum
 	{
-		FIRST_FREE_ID = 10,
+		FIRST_FREE_ID = SOrvNodeTarget::FIRST_NODE_ID,
 		ID_DRAWS = 1000
 	};
 

@@ -109,7 +109,7 @@ void COrvActionPlayMovie::play(scene::ISceneNode* currentNode, scene::ISceneMana
 	if (playing && texture && node)
 	{
 		if (u32(node->getType()) == EVNT_2D_OVERLAY)
-			COrvActionChangeSceneNodeTexture::setImage(node, sceneManager, texture);
+			COrvActionChangeSceneNodeTexture::setImage(node, texture);
 		else if (MaterialIndex >= 0 && u32(MaterialIndex) < node->getMaterialCount())
 			node->getMaterial(u32(MaterialIndex)).setTexture(0, texture);
 		else

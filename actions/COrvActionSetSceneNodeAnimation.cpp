@@ -1,4 +1,3 @@
-#include "nodes/CVindelAnimatedMeshSceneNode.h"
 #include "actions/COrvActionSetSceneNodeAnimation.h"
 
 #include <IAnimatedMesh.h>
@@ -12,6 +11,7 @@
 #include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
+#include "nodes/CVindelAnimatedMeshSceneNode.h"
 
 using namespace irr;
 
@@ -44,24 +44,30 @@ void COrvActionSetSceneNodeAnimation::execute(scene::ISceneNode* currentNode,
                                               scene::ISceneManager* sceneManager)
 {
 	scene::IAnimatedMeshSceneNode* node = getSkinnedNode(resolveTarget(currentNode, sceneManager));
-	if (!node || playNamedRange(node))
-		return;
-	if (AnimationName.equals_ignore_case(ALL_ANIMATIONS))
-	{
-		playWholeRange(node);
-	}
-	else if (AnimationName.equals_ignore_case(NO_ANIMATION))
-	{
-		node->setFrameLoop(0, 0);
+	if (node && playAnimation(node, AnimationName))
 		node->setLoopMode(Loop);
-	}
 }
 
-bool COrvActionSetSceneNodeAnimation::playNamedRange(scene::IAnimatedMeshSceneNode* node) const
+bool COrvActionSetSceneNodeAnimation::playAnimation(scene::IAnimatedMeshSceneNode* node,
+                                                    const core::stringc& name)
+{
+	if (playNamedRange(node, name))
+		return true;
+	if (name.equals_ignore_case(ALL_ANIMATIONS))
+		playWholeRange(node);
+	else if (name.equals_ignore_case(NO_ANIMATION))
+		node->setFrameLoop(0, 0);
+	else
+		return false;
+	return true;
+}
+
+bool COrvActionSetSceneNodeAnimation::playNamedRange(scene::IAnimatedMeshSceneNode* node,
+                                                     const core::stringc& name)
 {
 	// Only the system's skinned mesh carries named ranges; the engine's own has none.
 	CVindelSkinnedMesh* mesh = CVindelSkinnedMesh::fromMesh(node->getMesh());
-	const s32 index = mesh ? mesh->findAnimationRange(AnimationName.c_str(), true) : -1;
+	const s32 index = mesh ? mesh->findAnimationRange(name.c_str(), true) : -1;
 	if (index < 0)
 		return false;
 	const SVindelAnimationRange& range = mesh->getAnimationRange(u32(index));
@@ -69,18 +75,16 @@ bool COrvActionSetSceneNodeAnimation::playNamedRange(scene::IAnimatedMeshSceneNo
 	                   CVindelAnimatedMeshSceneNode::toWholeFrame(range.LastFrame));
 	if (range.FramesPerSecond != 0.f)
 		node->setAnimationSpeed(range.FramesPerSecond);
-	node->setLoopMode(Loop);
 	return true;
 }
 
-void COrvActionSetSceneNodeAnimation::playWholeRange(scene::IAnimatedMeshSceneNode* node) const
+void COrvActionSetSceneNodeAnimation::playWholeRange(scene::IAnimatedMeshSceneNode* node)
 {
 	scene::IAnimatedMesh* mesh = node->getMesh();
 	node->setFrameLoop(0,
 	                   s32(core::min_(mesh->getFrameCount(), u32(CVindelAnimatedMeshSceneNode::MAX_FRAME))));
 	if (mesh->getAnimationSpeed() != 0.f)
 		node->setAnimationSpeed(mesh->getAnimationSpeed());
-	node->setLoopMode(Loop);
 }
 
 void COrvActionSetSceneNodeAnimation::serializeAttributes(io::IAttributes* out,

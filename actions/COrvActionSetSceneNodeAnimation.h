@@ -30,14 +30,19 @@ public:
 	void writeRecord(CVindelSerializer* writer) override;
 	void readRecord(CVindelDeserializer* reader) override;
 
+	//! Plays on node the range of its mesh called name, all its frames for ALL_ANIMATIONS or none
+	//! for NO_ANIMATION (both ignoring case); false, changing nothing, for any other name. The loop
+	//! mode is left as it is. Shared with the script function.
+	static bool playAnimation(irr::scene::IAnimatedMeshSceneNode* node, const irr::core::stringc& name);
+
 	irr::core::stringc AnimationName = ALL_ANIMATIONS;
 	bool Loop = false;
 
 private:
 	//! Borrowed; the node when it is an animated mesh node playing a skinned mesh, else none.
 	static irr::scene::IAnimatedMeshSceneNode* getSkinnedNode(irr::scene::ISceneNode* node);
-	bool playNamedRange(irr::scene::IAnimatedMeshSceneNode* node) const;
-	void playWholeRange(irr::scene::IAnimatedMeshSceneNode* node) const;
+	static bool playNamedRange(irr::scene::IAnimatedMeshSceneNode* node, const irr::core::stringc& name);
+	static void playWholeRange(irr::scene::IAnimatedMeshSceneNode* node);
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include "actions/IOrvActionHandler.h"
 #include "actions/IVindelGameCharacterSupport.h"
 #include "actions/OrvActionAttributes.h"
+#include "actions/SOrvNodeTarget.h"
 #include "behaviours/CVindelAnimatorFlyStraight.h"
 #include "behaviours/CVindelBehaviour.h"
 #include "engine/VindelActionTypes.h"
@@ -28,10 +29,7 @@ const c8* const COrvActionShoot::CURRENT_SHOOTER_CHOICE = "[the current AI or ca
 
 namespace
 {
-const c8* const SELECT_CHOICE = "<select>";
 const f32 EPSILON = 0.000001f;
-//! Ids below this are never given to nodes by the system, so such a text is a name.
-const s32 FIRST_NODE_ID = 10;
 
 enum
 {
@@ -91,14 +89,15 @@ void addNodeChoice(io::IAttributes* out, const c8* name, s32 id, const c8* const
 	out->addEnum(name, chosen && chosen->getName()[0] ? chosen->getName() : none, choices.const_pointer());
 }
 
-//! A number of FIRST_NODE_ID or more is an id, a node name its node's id, anything else none.
+//! A number of SOrvNodeTarget::FIRST_NODE_ID or more is an id, a node name its node's id,
+//! anything else none.
 void readNodeChoice(io::IAttributes* in, const c8* name, s32& id, scene::ISceneManager* sceneManager)
 {
 	if (!in->existsAttribute(name))
 		return;
 	const core::stringc text = in->getAttributeAsString(name);
 	const long number = std::strtol(text.c_str(), nullptr, 10);
-	if (number >= FIRST_NODE_ID && number <= 0x7fffffffL)
+	if (number >= SOrvNodeTarget::FIRST_NODE_ID && number <= 0x7fffffffL)
 	{
 		id = s32(number);
 		return;
@@ -317,7 +316,7 @@ void COrvActionShoot::serializeAttributes(io::IAttributes* out, scene::ISceneMan
 	out->addFloat("WeaponRange", WeaponRange);
 	if (BulletMode == EBM_BULLET)
 		addOrvActionListAttribute(out, "ActionOnImpact", ImpactActions);
-	const c8* const leading[] = {SELECT_CHOICE, CURRENT_SHOOTER_CHOICE, nullptr};
+	const c8* const leading[] = {SOrvNodeTarget::SELECT_CHOICE, CURRENT_SHOOTER_CHOICE, nullptr};
 	addNodeChoice(out, "Shoot from which SceneNode", ShooterNodeId, leading, CURRENT_SHOOTER_CHOICE,
 	              sceneManager);
 	if (ShooterNodeId == -1)

@@ -17,9 +17,6 @@ const c8* const SOrvNodeTarget::CURRENT_NODE_CHOICE = "[the current scene node]"
 
 namespace
 {
-//! Ids below this are never given to nodes by the system, so such a text is no id.
-const s32 FIRST_NODE_ID = 10;
-
 enum EChoice
 {
 	CHOICE_NONE = 0,

@@ -21,6 +21,10 @@ class CVindelSerializer;
 //! The node an action acts on: a node id, or the current node the list runs for.
 struct SOrvNodeTarget
 {
+	//! Ids below this are never given to nodes by the system, so the attribute forms read a
+	//! smaller number as a name, never as an id.
+	static constexpr irr::s32 FIRST_NODE_ID = 10;
+
 	//! The attribute choices in front of the target's own name.
 	static const irr::c8* const NO_CHOICE;
 	static const irr::c8* const SELECT_CHOICE;
@@ -41,8 +45,9 @@ struct SOrvNodeTarget
 	//! current node or the named target selected.
 	void serializeAttribute(irr::io::IAttributes* out, const irr::c8* name,
 	                        irr::scene::ISceneManager* sceneManager) const;
-	//! A text of 10 or more is a node id; the name of the present target keeps it; anything else
-	//! clears the id and chooses the current node exactly for its choice text. Absent: unchanged.
+	//! A text of FIRST_NODE_ID or more is a node id; the name of the present target keeps it;
+	//! anything else clears the id and chooses the current node exactly for its choice text.
+	//! Absent: unchanged.
 	void deserializeAttribute(irr::io::IAttributes* in, const irr::c8* name,
 	                          irr::scene::ISceneManager* sceneManager);
 

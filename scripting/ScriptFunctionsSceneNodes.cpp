@@ -1,10 +1,9 @@
-#include "nodes/CVindelAnimatedMeshSceneNode.h"
 #include "scripting/ScriptFunctions.h"
 
 #include <irrlicht.h>
 
+#include "actions/COrvActionSetSceneNodeAnimation.h"
 #include "engine/CVindelSceneContext.h"
-#include "engine/CVindelSkinnedMesh.h"
 #include "engine/IVindelAnimatorExtras.h"
 #include "engine/VindelBehaviourTypes.h"
 #include "engine/VindelNodeOperations.h"
@@ -18,9 +17,6 @@ using namespace irr;
 
 namespace
 {
-const c8* const ALL_ANIMATIONS = "All";
-const c8* const NO_ANIMATION = "None";
-
 // ---------------------------------------------------------------- finding nodes and the tree
 
 void orvGetSceneNodeFromName(IScriptEngine* engine)
@@ -229,21 +225,6 @@ scene::IAnimatedMeshSceneNode* getAnimatedNode(IScriptEngine* engine, const CScr
 	return dynamic_cast<scene::IAnimatedMeshSceneNode*>(node);
 }
 
-bool playNamedRange(scene::IAnimatedMeshSceneNode* node, const core::stringc& name)
-{
-	// Only the system's skinned mesh carries named ranges; the engine's own has none.
-	CVindelSkinnedMesh* mesh = CVindelSkinnedMesh::fromMesh(node->getMesh());
-	const s32 index = mesh ? mesh->findAnimationRange(name.c_str(), true) : -1;
-	if (index < 0)
-		return false;
-	const SVindelAnimationRange& range = mesh->getAnimationRange(u32(index));
-	node->setFrameLoop(CVindelAnimatedMeshSceneNode::toWholeFrame(range.FirstFrame),
-	                   CVindelAnimatedMeshSceneNode::toWholeFrame(range.LastFrame));
-	if (range.FramesPerSecond != 0.f)
-		node->setAnimationSpeed(range.FramesPerSecond);
-	return true;
-}
-
 void orvSetSceneNodeAnimation(IScriptEngine* engine)
 {
 	CScriptArguments arguments(engine);
@@ -251,20 +232,7 @@ void orvSetSceneNodeAnimation(IScriptEngine* engine)
 	scene::IAnimatedMesh* mesh = node ? node->getMesh() : nullptr;
 	if (!mesh || mesh->getMeshType() != scene::EAMT_SKINNED)
 		return;
-	const core::stringc name = arguments.getString(1);
-	if (playNamedRange(node, name))
-		return;
-	if (name.equals_ignore_case(ALL_ANIMATIONS))
-	{
-		node->setFrameLoop(
-		    0, s32(core::min_(mesh->getFrameCount(), u32(CVindelAnimatedMeshSceneNode::MAX_FRAME))));
-		if (mesh->getAnimationSpeed() != 0.f)
-			node->setAnimationSpeed(mesh->getAnimationSpeed());
-	}
-	else if (name.equals_ignore_case(NO_ANIMATION))
-	{
-		node->setFrameLoop(0, 0);
-	}
+	COrvActionSetSceneNodeAnimation::playAnimation(node, arguments.getString(1));
 }
 
 void orvSetSceneNodeAnimationLoop(IScriptEngine* engine)

@@ -2,6 +2,8 @@
 
 #include <IAttributes.h>
 
+#include <cctype>
+
 #include "tools/COrvPackEmbeddedFiles.h"
 #include "tools/COrvPackJsonReader.h"
 #include "tools/COrvPackReporter.h"
@@ -264,4 +266,19 @@ bool COrvPackAttributes::setWholeNumbers(io::IAttributes* attributes, const c8* 
 	else
 		attributes->setAttribute(name, core::dimension2du(u32(v[0]), u32(v[1])));
 	return true;
+}
+
+bool COrvPackAttributes::isAttributeKey(const std::string& key)
+{
+	const unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+	return isupper(first) || isdigit(first);
+}
+
+std::vector<std::string> COrvPackAttributes::getAttributeKeys(const OrvPackJson& description)
+{
+	std::vector<std::string> keys;
+	for (const auto& item : description.items())
+		if (isAttributeKey(item.key()))
+			keys.push_back(item.key());
+	return keys;
 }

@@ -5,6 +5,7 @@
 #include <irrTypes.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/OrvPackJson.h"
 
@@ -41,6 +42,11 @@ public:
 	//! Adds to target an attribute called name of the kind it has in source, with source's value
 	//! (an enumeration with source's literals). False for kinds a description cannot give.
 	static bool addLike(irr::io::IAttributes* target, irr::io::IAttributes* source, const irr::c8* name);
+	//! Whether a key of a description names an attribute: attribute names begin with a capital or
+	//! a digit ("3DRadius"); the keys of the structure around them are lower case.
+	static bool isAttributeKey(const std::string& key);
+	//! The attribute keys of a description, in its order.
+	static std::vector<std::string> getAttributeKeys(const OrvPackJson& description);
 
 private:
 	bool setEnumeration(irr::io::IAttributes* attributes, const irr::c8* name, const OrvPackJson& value,

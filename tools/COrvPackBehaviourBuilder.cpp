@@ -8,8 +8,6 @@
 #include <ISceneNodeAnimator.h>
 #include <IrrlichtDevice.h>
 
-#include <cctype>
-
 #include "actions/COrvActionHandler.h"
 #include "actions/OrvActionAttributes.h"
 #include "actions/SOrvNodeTarget.h"
@@ -27,13 +25,6 @@ using namespace irr;
 
 namespace
 {
-bool isAttributeKey(const std::string& key)
-{
-	// Attribute names begin with a capital or a digit ("3DRadius"); structure keys are lower case.
-	const unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-	return isupper(first) || isdigit(first);
-}
-
 std::string listRegisteredTypes()
 {
 	std::string text;
@@ -43,9 +34,6 @@ std::string listRegisteredTypes()
 			        getVindelBehaviourTypeName(type) + ")";
 	return text;
 }
-
-//! Actions find nodes by id, and ids given out for nodes start here.
-const s32 FIRST_NODE_ID = 10;
 
 bool hasLiteral(io::IAttributes* attributes, const c8* name, const std::string& text)
 {
@@ -104,7 +92,7 @@ bool COrvPackBehaviourBuilder::buildBehaviour(const OrvPackJson& description, sc
 	if (!Reader.expectObject(description, path) || !readType(description, path, type))
 		return false;
 	for (const auto& item : description.items())
-		if (item.key() != "type" && !isAttributeKey(item.key()))
+		if (item.key() != "type" && !COrvPackAttributes::isAttributeKey(item.key()))
 			return Reader.getReporter().fail(
 			    COrvPackReporter::member(path, item.key()),
 			    "unknown key; a behaviour has \"type\" and its attributes, which "
@@ -157,10 +145,7 @@ io::IAttributes* COrvPackBehaviourBuilder::createAttributes() const
 bool COrvPackBehaviourBuilder::applyAttributes(const SDescribed& object, const OrvPackJson& description,
                                                const std::string& path)
 {
-	std::vector<std::string> remaining;
-	for (const auto& item : description.items())
-		if (isAttributeKey(item.key()))
-			remaining.push_back(item.key());
+	std::vector<std::string> remaining = COrvPackAttributes::getAttributeKeys(description);
 	while (!remaining.empty())
 		if (!applyRound(object, remaining, description, path))
 			return false;
@@ -220,7 +205,7 @@ bool COrvPackBehaviourBuilder::buildAction(const OrvPackJson& description, IOrvA
 	if (!Reader.expectObject(description, path) || !readActionType(description, path, type))
 		return false;
 	for (const auto& item : description.items())
-		if (item.key() != "type" && !isAttributeKey(item.key()))
+		if (item.key() != "type" && !COrvPackAttributes::isAttributeKey(item.key()))
 			return Reader.getReporter().fail(COrvPackReporter::member(path, item.key()),
 			                                 "unknown key; an action has \"type\" and its attributes, which "
 			                                 "begin with a capital letter");
@@ -313,9 +298,9 @@ bool COrvPackBehaviourBuilder::setNodeChoice(io::IAttributes* in, const std::str
 		id = value.get<s32>();
 	else if (scene::ISceneNode* node = SceneManager->getSceneNodeFromName(value.get<std::string>().c_str()))
 		id = node->getID();
-	if (id < FIRST_NODE_ID)
+	if (id < SOrvNodeTarget::FIRST_NODE_ID)
 		return Reader.getReporter().fail(path, "names a node without an \"Id\" of " +
-		                                           std::to_string(FIRST_NODE_ID) +
+		                                           std::to_string(SOrvNodeTarget::FIRST_NODE_ID) +
 		                                           " or more; actions find nodes by their ids");
 	in->addString(key.c_str(), std::to_string(id).c_str());
 	return true;

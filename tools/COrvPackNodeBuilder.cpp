@@ -10,7 +10,6 @@
 #include <SMesh.h>
 #include <SMeshBuffer.h>
 
-#include <cctype>
 #include <set>
 
 #include "document/CVindelNodeFactory.h"
@@ -50,13 +49,6 @@ const u32 NODE_TYPES[] = {EVNT_MESH,
                           EVNT_2D_OVERLAY,
                           EVNT_2D_MOBILE_INPUT,
                           EVNT_3D_SOUND};
-
-bool isAttributeKey(const std::string& key)
-{
-	// Attribute names begin with a capital or a digit ("3DRadius"); structure keys are lower case.
-	const unsigned char first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-	return isupper(first) || isdigit(first);
-}
 
 std::string typeCode(u32 type)
 {
@@ -208,7 +200,7 @@ bool COrvPackNodeBuilder::checkStructureKeys(const OrvPackJson& description, sce
 		known.push_back("transformation");
 	for (const auto& item : description.items())
 	{
-		if (isAttributeKey(item.key()))
+		if (COrvPackAttributes::isAttributeKey(item.key()))
 			continue;
 		bool found = false;
 		for (const std::string& name : known)
@@ -318,10 +310,7 @@ io::IAttributes* COrvPackNodeBuilder::createNodeAttributes(scene::ISceneNode* no
 bool COrvPackNodeBuilder::applyAttributes(scene::ISceneNode* node, const OrvPackJson& description,
                                           const std::string& path)
 {
-	std::vector<std::string> remaining;
-	for (const auto& item : description.items())
-		if (isAttributeKey(item.key()))
-			remaining.push_back(item.key());
+	std::vector<std::string> remaining = COrvPackAttributes::getAttributeKeys(description);
 	while (!remaining.empty())
 		if (!applyAttributeRound(node, remaining, description, path))
 			return false;

@@ -3,6 +3,7 @@
 #include <IVideoDriver.h>
 #include <IrrlichtDevice.h>
 
+#include "actions/SOrvNodeTarget.h"
 #include "nodes/CVindelTerrainSceneNode.h"
 #include "tools/COrvPackEmbeddedFiles.h"
 #include "tools/COrvPackJsonReader.h"
@@ -109,7 +110,7 @@ bool COrvPackTerrainBuilder::readGrass(CVindelTerrainSceneNode* terrain, const O
 bool COrvPackTerrainBuilder::reserveChunkIds(s32 first, s32 count, const std::string& path,
                                              std::set<s32>& ids)
 {
-	if (first < 10 || s64(first) + s64(count) > 0x7FFFFFFF)
+	if (first < SOrvNodeTarget::FIRST_NODE_ID || s64(first) + s64(count) > 0x7FFFFFFF)
 		return Reader.getReporter().fail(path,
 		                                 "chunk ids need a first id of 10 or more that leaves room for " +
 		                                     std::to_string(count) + " ids");

@@ -4,28 +4,25 @@
 
 #include <cstdarg>
 
+#include "actions/IOrvAction.h"
 #include "behaviours/CVindelAnimatorAnimateTextures.h"
 #include "behaviours/CVindelAnimatorFollowPath.h"
 #include "behaviours/CVindelAnimatorRigidPhysicsBody.h"
-#include "actions/IOrvAction.h"
-#include "document/CVindelActionFactory.h"
-#include "nodes/CVindel3DSoundSceneNode.h"
-#include "engine/VindelActionTypes.h"
-#include "document/CVindelBehaviourFactory.h"
-#include "engine/VindelBehaviourTypes.h"
-#include "format/IVindelSerializationSupport.h"
 #include "behaviours/VindelKeyNames.h"
-#include "engine/VindelNodeTypes.h"
+#include "document/CVindelActionFactory.h"
 #include "document/CVindelBehaviourFactory.h"
 #include "document/CVindelMetaDataEntryRoomMesh.h"
 #include "document/CVindelNodeFactory.h"
-#include "document/CVindelNodeFactory.h"
-#include "nodes/CVindelTerrainSceneNode.h"
-#include "nodes/CVindelWaterSceneNode.h"
+#include "engine/VindelActionTypes.h"
+#include "engine/VindelBehaviourTypes.h"
+#include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelEmbeddedFiles.h"
 #include "format/EVindelChunkTag.h"
 #include "format/IVindelSerializationSupport.h"
+#include "nodes/CVindel3DSoundSceneNode.h"
+#include "nodes/CVindelTerrainSceneNode.h"
+#include "nodes/CVindelWaterSceneNode.h"
 #include "player/SPlayerSettings.h"
 #include "tools/VindelBehaviourRecordText.h"
 
@@ -110,6 +107,25 @@ long vertexSize(u16 tag)
 	default:
 		return 60;
 	}
+}
+
+//! "Name value" for each attribute of a plain kind, joined by ", ": action lists and other
+//! references are printed by the record scan, not as values.
+core::stringc describeSettings(io::IAttributes* attributes)
+{
+	core::stringc text;
+	for (u32 i = 0; i < attributes->getAttributeCount(); ++i)
+	{
+		const io::E_ATTRIBUTE_TYPE kind = attributes->getAttributeType(s32(i));
+		if (kind >= io::EAT_COUNT || kind == io::EAT_USER_POINTER || kind == io::EAT_UNKNOWN)
+			continue;
+		if (text.size())
+			text += ", ";
+		text += attributes->getAttributeName(s32(i));
+		text += " ";
+		text += attributes->getAttributeAsString(s32(i));
+	}
+	return text;
 }
 } // namespace
 
@@ -1249,19 +1265,7 @@ void CVindelDocumentReport::printBehaviourSettings(scene::ISceneNodeAnimator* be
 	// names of its attributes.
 	io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes();
 	behaviour->serializeAttributes(attributes);
-	core::stringc text;
-	for (u32 i = 0; i < attributes->getAttributeCount(); ++i)
-	{
-		const io::E_ATTRIBUTE_TYPE kind = attributes->getAttributeType(s32(i));
-		// Action lists and other references are printed by the scan below, not as values.
-		if (kind >= io::EAT_COUNT || kind == io::EAT_USER_POINTER || kind == io::EAT_UNKNOWN)
-			continue;
-		if (text.size())
-			text += ", ";
-		text += attributes->getAttributeName(s32(i));
-		text += " ";
-		text += attributes->getAttributeAsString(s32(i));
-	}
+	const core::stringc text = describeSettings(attributes);
 	attributes->drop();
 	if (text.size())
 		line("settings: %s", text.c_str());
@@ -1328,19 +1332,7 @@ void CVindelDocumentReport::printActionSettings(s32 type, long offset, long end)
 	recordReader->drop();
 	io::IAttributes* attributes = Device->getFileSystem()->createEmptyAttributes();
 	action->serializeAttributes(attributes, nullptr);
-	core::stringc text;
-	for (u32 i = 0; i < attributes->getAttributeCount(); ++i)
-	{
-		const io::E_ATTRIBUTE_TYPE kind = attributes->getAttributeType(s32(i));
-		// Nested lists are printed by the scan, not as values.
-		if (kind >= io::EAT_COUNT || kind == io::EAT_USER_POINTER || kind == io::EAT_UNKNOWN)
-			continue;
-		if (text.size())
-			text += ", ";
-		text += attributes->getAttributeName(s32(i));
-		text += " ";
-		text += attributes->getAttributeAsString(s32(i));
-	}
+	const core::stringc text = describeSettings(attributes);
 	attributes->drop();
 	action->drop();
 	if (text.size())
