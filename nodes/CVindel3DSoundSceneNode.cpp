@@ -125,8 +125,9 @@ void CVindel3DSoundSceneNode::animateRandom(u32 timeMs)
 
 void CVindel3DSoundSceneNode::planRandomStart(u32 timeMs)
 {
-	const s32 range = core::max_(MaxTimeMsInterval - MinTimeMsInterval, MIN_RANDOM_RANGE);
-	const s32 pause = core::max_(MinTimeMsInterval, 0) + s32(Random() % u32(range));
+	// In 64 bits: a document's intervals may lie at the ends of the range.
+	const s64 range = core::max_(s64(MaxTimeMsInterval) - s64(MinTimeMsInterval), s64(MIN_RANDOM_RANGE));
+	const s64 pause = s64(core::max_(MinTimeMsInterval, 0)) + s64(Random() % u64(range));
 	// 0 means no plan, so a start due at time 0 is planned a millisecond on.
 	NextRandomStart = core::max_(timeMs + u32(pause), 1u);
 }

@@ -320,6 +320,18 @@ void CVindelTerrainSceneNode::rebuildChunkMeshes()
 	if (!hasCompleteGrid() || Layout.CellsPerChunkSide <= 0 || Layout.ChunksAcross <= 0)
 		return;
 	computeGridNormals();
+	// Each plant is placed once, not looked up again for every chunk.
+	core::array<core::array<u32>> grassByChunk;
+	// The engine's array leaves elements set_used adds unconstructed.
+	grassByChunk.reallocate(ChunkNodes.size());
+	for (u32 i = 0; i < ChunkNodes.size(); ++i)
+		grassByChunk.push_back(core::array<u32>());
+	for (u32 i = 0; i < Grass.size(); ++i)
+	{
+		const s32 chunk = findChunkIndex(Grass[i].X, Grass[i].Z);
+		if (chunk >= 0 && u32(chunk) < grassByChunk.size())
+			grassByChunk[u32(chunk)].push_back(i);
+	}
 	for (u32 i = 0; i < ChunkNodes.size(); ++i)
 	{
 		CVindelMeshSceneNode* chunk = ChunkNodes[i];
@@ -328,14 +340,15 @@ void CVindelTerrainSceneNode::rebuildChunkMeshes()
 		scene::SMesh* mesh = dynamic_cast<scene::SMesh*>(chunk->getOwnedMesh());
 		if (!mesh)
 			mesh = chunk->createEmptyOwnedMesh();
-		buildChunk(s32(i) % Layout.ChunksAcross, s32(i) / Layout.ChunksAcross, mesh);
+		buildChunk(s32(i) % Layout.ChunksAcross, s32(i) / Layout.ChunksAcross, grassByChunk[i], mesh);
 		// The node takes the new boxes.
 		chunk->setOwnedMesh(mesh);
 	}
 	GridNormals.clear();
 }
 
-void CVindelTerrainSceneNode::buildChunk(s32 chunkX, s32 chunkY, scene::SMesh* mesh)
+void CVindelTerrainSceneNode::buildChunk(s32 chunkX, s32 chunkY, const core::array<u32>& grass,
+                                         scene::SMesh* mesh)
 {
 	mesh->clear();
 	SChunkBuffers buffers;
@@ -347,10 +360,8 @@ void CVindelTerrainSceneNode::buildChunk(s32 chunkX, s32 chunkY, scene::SMesh* m
 	for (s64 z = chunkY * side; z < endZ; ++z)
 		for (s64 x = chunkX * side; x < endX; ++x)
 			addCellQuad(s32(x), s32(z), buffers);
-	const s64 chunkIndex = chunkX + s64(Layout.ChunksAcross) * chunkY;
-	for (u32 i = 0; i < Grass.size(); ++i)
-		if (findChunkIndex(Grass[i].X, Grass[i].Z) == chunkIndex)
-			addGrass(Grass[i], buffers);
+	for (u32 i = 0; i < grass.size(); ++i)
+		addGrass(Grass[grass[i]], buffers);
 	for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
 		mesh->getMeshBuffer(i)->recalculateBoundingBox();
 	mesh->recalculateBoundingBox();

@@ -146,7 +146,9 @@ private:
 	irr::core::vector3df getGridNormal(irr::s32 x, irr::s32 z) const;
 	void computeGridNormals();
 	struct SChunkBuffers;
-	void buildChunk(irr::s32 chunkX, irr::s32 chunkY, irr::scene::SMesh* mesh);
+	//! grass: the indices of the plants that stand in the chunk.
+	void buildChunk(irr::s32 chunkX, irr::s32 chunkY, const irr::core::array<irr::u32>& grass,
+	                irr::scene::SMesh* mesh);
 	void addCellQuad(irr::s32 x, irr::s32 z, SChunkBuffers& buffers);
 	void addGrass(const SVindelGrassInstance& grass, SChunkBuffers& buffers);
 	irr::video::SMaterial makeBufferMaterial(irr::s32 base, irr::s32 overlay, bool grass);

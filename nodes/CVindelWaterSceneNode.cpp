@@ -2,7 +2,6 @@
 
 #include <IAttributes.h>
 #include <ICameraSceneNode.h>
-#include <IGPUProgrammingServices.h>
 #include <IMeshBuffer.h>
 #include <ISceneManager.h>
 #include <ITexture.h>
@@ -49,7 +48,7 @@ u32 toAlpha(f32 alpha)
 CVindelWaterSceneNode::CVindelWaterSceneNode(scene::ISceneNode* parent, scene::ISceneManager* sceneManager,
                                              s32 id, const core::vector3df& position)
     : CVindelMeshSceneNode(parent, sceneManager, id, position), ShaderMaterial(-1),
-      ReflectionTexture(nullptr), ShaderCallback(nullptr), HighLevelShader(false), Prepared(false),
+      ReflectionTexture(nullptr), ReflectionDriver(nullptr), HighLevelShader(false), Prepared(false),
       RenderingReflection(false), ReflectionMade(false), LastReflectionTime(0), AnimateTime(0)
 {
 	OccludesLight = false;
@@ -59,8 +58,6 @@ CVindelWaterSceneNode::CVindelWaterSceneNode(scene::ISceneNode* parent, scene::I
 
 CVindelWaterSceneNode::~CVindelWaterSceneNode()
 {
-	if (ShaderCallback)
-		ShaderCallback->drop();
 	if (ReflectionTexture)
 	{
 		// The driver keeps every render target it made until told otherwise; reloaded scenes
@@ -216,13 +213,7 @@ void CVindelWaterSceneNode::prepare()
 	ReflectionTexture->grab();
 	ReflectionDriver = driver;
 	ReflectionDriver->grab();
-	video::IGPUProgrammingServices* services = driver->getGPUProgrammingServices();
-	if (!services || !driver->queryFeature(video::EVDF_ARB_GLSL))
-		return;
-	ShaderCallback = new WaterShaderCallBack();
-	ShaderMaterial = services->addHighLevelShaderMaterial(
-	    WaterShaderCallBack::VERTEX_PROGRAM, "main", video::EVST_VS_1_1, WaterShaderCallBack::PIXEL_PROGRAM,
-	    "main", video::EPST_PS_1_1, ShaderCallback, video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+	ShaderMaterial = WaterShaderCallBack::getShaderMaterial(driver);
 	HighLevelShader = ShaderMaterial >= 0;
 }
 
@@ -329,8 +320,8 @@ void CVindelWaterSceneNode::drawSurface(video::IVideoDriver* driver)
 		material.setTexture(0, ReflectionTexture);
 		scene::IMeshBuffer* first = Mesh->getMeshBufferCount() ? Mesh->getMeshBuffer(0) : nullptr;
 		material.setTexture(1, first ? first->getMaterial().getTexture(0) : nullptr);
-		ShaderCallback->setValues(Settings.WaterFlowDirection, Settings.WaveLength, Settings.WaveHeight,
-		                          Settings.WaterColor, AnimateTime);
+		WaterShaderCallBack::setValues(Settings.WaterFlowDirection, Settings.WaveLength, Settings.WaveHeight,
+		                               Settings.WaterColor, AnimateTime);
 	}
 	for (u32 i = 0; i < Mesh->getMeshBufferCount(); ++i)
 	{

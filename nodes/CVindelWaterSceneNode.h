@@ -7,7 +7,6 @@
 #include "engine/ISceneDrawCallbacks.h"
 #include "nodes/CVindelMeshSceneNode.h"
 
-class WaterShaderCallBack;
 namespace irr
 {
 namespace scene
@@ -117,7 +116,6 @@ private:
 	irr::video::ITexture* ReflectionTexture;
 	//! The driver that made the reflection texture, grabbed while the texture lives.
 	irr::video::IVideoDriver* ReflectionDriver;
-	WaterShaderCallBack* ShaderCallback;
 	bool HighLevelShader;
 	bool Prepared;
 	bool RenderingReflection;

@@ -1,7 +1,9 @@
 #include "nodes/WaterShaderCallBack.h"
 
+#include <IGPUProgrammingServices.h>
 #include <IMaterialRendererServices.h>
 #include <IVideoDriver.h>
+#include <cstring>
 
 using namespace irr;
 
@@ -36,14 +38,46 @@ const c8* const WaterShaderCallBack::PIXEL_PROGRAM =
     "	gl_FragColor = vec4(colour.rgb, mWaterColor.a);\n"
     "}\n";
 
+WaterShaderCallBack::SValues WaterShaderCallBack::Values;
+
+namespace
+{
+//! The name the program is registered under, by which later waters of the driver find it: the
+//! driver keeps every program it made until it goes, so one per water would pile up with every
+//! scene loaded.
+const c8* const PROGRAM_NAME = "vindel_water";
+} // namespace
+
+s32 WaterShaderCallBack::getShaderMaterial(video::IVideoDriver* driver)
+{
+	for (u32 i = driver->getMaterialRendererCount(); i > 0; --i)
+	{
+		const c8* name = driver->getMaterialRendererName(i - 1);
+		if (name && strcmp(name, PROGRAM_NAME) == 0)
+			return s32(i - 1);
+	}
+	video::IGPUProgrammingServices* services = driver->getGPUProgrammingServices();
+	if (!services || !driver->queryFeature(video::EVDF_ARB_GLSL))
+		return -1;
+	WaterShaderCallBack* callback = new WaterShaderCallBack();
+	const s32 material = services->addHighLevelShaderMaterial(VERTEX_PROGRAM, "main", video::EVST_VS_1_1,
+	                                                          PIXEL_PROGRAM, "main", video::EPST_PS_1_1,
+	                                                          callback, video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+	// The driver's program holds the callback from here on.
+	callback->drop();
+	if (material >= 0)
+		driver->setMaterialRendererName(material, PROGRAM_NAME);
+	return material;
+}
+
 void WaterShaderCallBack::setValues(const core::vector2df& flow, f32 waveLength, f32 waveHeight,
                                     video::SColor waterColor, u32 timeMs)
 {
-	Flow = flow;
-	WaveLength = waveLength;
-	WaveHeight = waveHeight;
-	WaterColor = waterColor;
-	TimeMs = timeMs;
+	Values.Flow = flow;
+	Values.WaveLength = waveLength;
+	Values.WaveHeight = waveHeight;
+	Values.WaterColor = waterColor;
+	Values.TimeMs = timeMs;
 }
 
 void WaterShaderCallBack::OnSetConstants(video::IMaterialRendererServices* services, s32 userData)
@@ -53,15 +87,16 @@ void WaterShaderCallBack::OnSetConstants(video::IMaterialRendererServices* servi
 	worldViewProj *= driver->getTransform(video::ETS_VIEW);
 	worldViewProj *= driver->getTransform(video::ETS_WORLD);
 	services->setVertexShaderConstant("mWorldViewProj", worldViewProj.pointer(), 16);
-	const f32 seconds = f32(TimeMs) / 1000.f;
-	const f32 movement[2] = {Flow.X * seconds, Flow.Y * seconds};
+	const SValues& v = Values;
+	const f32 seconds = f32(v.TimeMs) / 1000.f;
+	const f32 movement[2] = {v.Flow.X * seconds, v.Flow.Y * seconds};
 	services->setVertexShaderConstant("mWaveMovement", movement, 2);
-	const f32 waveLength = WaveLength * 100.f;
+	const f32 waveLength = v.WaveLength * 100.f;
 	services->setVertexShaderConstant("mWaveLength", &waveLength, 1);
-	services->setPixelShaderConstant("mWaveHeight", &WaveHeight, 1);
-	const f32 colour[4] = {f32(WaterColor.getRed()) * 0.003921569f, f32(WaterColor.getGreen()) * 0.003921569f,
-	                       f32(WaterColor.getBlue()) * 0.003921569f,
-	                       f32(WaterColor.getAlpha()) * 0.003921569f};
+	services->setPixelShaderConstant("mWaveHeight", &v.WaveHeight, 1);
+	const f32 colour[4] = {
+	    f32(v.WaterColor.getRed()) * 0.003921569f, f32(v.WaterColor.getGreen()) * 0.003921569f,
+	    f32(v.WaterColor.getBlue()) * 0.003921569f, f32(v.WaterColor.getAlpha()) * 0.003921569f};
 	services->setPixelShaderConstant("mWaterColor", colour, 4);
 	const s32 normalMap = 1, reflection = 0;
 	services->setPixelShaderConstant("WaterNormalMap", &normalMap, 1);

@@ -84,7 +84,7 @@ bool noteContact(btManifoldPoint& point, void* first, void* second)
 
 CBulletPhysicsSimulation::CBulletPhysicsSimulation(IrrlichtDevice* device, f32 gravity)
     : Device(device), StaticGeometry(nullptr), StaticMesh(nullptr), StaticShape(nullptr), StaticBody(nullptr),
-      LastStepTime(0), Gravity(-gravity)
+      StaticRebuildDue(false), LastStepTime(0), Gravity(-gravity)
 {
 	if (Device)
 		Device->grab();
@@ -156,6 +156,7 @@ void CBulletPhysicsSimulation::removeStaticBody()
 
 void CBulletPhysicsSimulation::updateStaticGeometry(const core::vector3df& offset, f32 extent)
 {
+	StaticRebuildDue = false;
 	removeStaticBody();
 	// Bodies resting on what was there must notice that it may be gone.
 	wakeBodies();
@@ -200,9 +201,22 @@ void CBulletPhysicsSimulation::handleDeletedSceneNode(scene::ITriangleSelector* 
 	}
 	if (node && removeSubtreeGeometry(node))
 		changed = true;
-	// A rebuild later reads every node that is left, never the deleted ones.
+	// A deletion queue lets many nodes go in one frame: one rebuild, later, serves them all and
+	// reads only the nodes that are left.
 	if (changed)
+		StaticRebuildDue = true;
+}
+
+void CBulletPhysicsSimulation::rebuildStaticBodyIfDue()
+{
+	if (StaticRebuildDue)
 		updateStaticGeometry(core::vector3df(0.f, 0.f, 0.f), 1000000.f);
+}
+
+bool CBulletPhysicsSimulation::hasStaticBody()
+{
+	rebuildStaticBodyIfDue();
+	return StaticBody != nullptr;
 }
 
 bool CBulletPhysicsSimulation::removeSubtreeGeometry(scene::ISceneNode* node)
@@ -223,6 +237,7 @@ void CBulletPhysicsSimulation::step()
 {
 	if (Bodies.empty() || !World || !Device)
 		return;
+	rebuildStaticBodyIfDue();
 	const u32 now = Device->getTimer()->getTime();
 	const f32 elapsedMs = f32(now - LastStepTime);
 	LastStepTime = now;
@@ -323,6 +338,7 @@ IBody* CBulletPhysicsSimulation::getBody(s32 index)
 bool CBulletPhysicsSimulation::rayTest(const core::vector3df& start, const core::vector3df& end,
                                        core::vector3df& hit)
 {
+	rebuildStaticBodyIfDue();
 	const btVector3 from = toBullet(start), to = toBullet(end);
 	btCollisionWorld::ClosestRayResultCallback result(from, to);
 	World->rayTest(from, to, result);

@@ -44,20 +44,22 @@ public:
 	IBody* getBody(s32 index) override;
 	s32 getEngineType() const override { return 1; }
 	bool rayTest(const core::vector3df& start, const core::vector3df& end, core::vector3df& hit) override;
-	//! Rebuilds the static body only when the node's subtree gave some of its geometry.
+	//! When the node's subtree gave some of the geometry, the static body is rebuilt once before
+	//! the next step or ray test, however many nodes leave in between.
 	void handleDeletedSceneNode(scene::ITriangleSelector* selector, scene::ISceneNode* node) override;
 
 	//! Virtual time of the last step; 0 before the first.
 	u32 getLastStepTime() const { return LastStepTime; }
 	f32 getGravity() const { return Gravity; }
 	//! True while a static body stands for the static geometry.
-	bool hasStaticBody() const { return StaticBody != nullptr; }
+	bool hasStaticBody();
 	//! Borrowed; for measurements beside a bare world.
 	btDiscreteDynamicsWorld* getWorld() const { return World; }
 
 private:
 	btCollisionShape* createShape(s32 kind, const core::vector3df& size) const;
 	void removeStaticBody();
+	void rebuildStaticBodyIfDue();
 	bool removeSubtreeGeometry(scene::ISceneNode* node);
 	void wakeBodies();
 	void logWarning(const c8* text) const;
@@ -67,6 +69,8 @@ private:
 	btTriangleMesh* StaticMesh;
 	btBvhTriangleMeshShape* StaticShape;
 	btRigidBody* StaticBody;
+	//! Set when deleted nodes took geometry away since the static body was built.
+	bool StaticRebuildDue;
 	u32 LastStepTime;
 	core::array<CBulletBody*> Bodies;
 	f32 Gravity;

@@ -254,6 +254,30 @@ TEST_F(PhysicsSimulation, DeletedStaticGeometryLeavesTheWorldAndLaterRebuildsAre
 	EXPECT_NEAR(box->getPosition().Y, 5.f, 0.1f);
 }
 
+TEST_F(PhysicsSimulation, NodesDeletedTogetherLeaveTheWorldByTheNextStepOrRayTest)
+{
+	addFloor();
+	scene::ISceneNode* lower = addBlock(core::vector3df(0.f, 19.f, 0.f), core::vector3df(40.f, 2.f, 40.f));
+	scene::ISceneNode* upper = addBlock(core::vector3df(0.f, 39.f, 0.f), core::vector3df(40.f, 2.f, 40.f));
+	physics::IBody* box = addBox(core::vector3df(0.f, 46.f, 0.f));
+	stepFrames(40);
+	EXPECT_NEAR(box->getPosition().Y, 45.f, 0.1f);
+	// Both go in one pass of a deletion queue, each removed (and freed) right after the world hears
+	// of it; the world's rebuild must read neither of them.
+	for (scene::ISceneNode* shelf : {upper, lower})
+	{
+		Simulation->handleDeletedSceneNode(shelf->getTriangleSelector(), shelf);
+		shelf->remove();
+	}
+	// Beside the box, through where both shelves were.
+	core::vector3df hit;
+	ASSERT_TRUE(
+	    Simulation->rayTest(core::vector3df(15.f, 100.f, 0.f), core::vector3df(15.f, -100.f, 0.f), hit));
+	EXPECT_NEAR(hit.Y, 0.f, 0.001f);
+	stepFrames(60);
+	EXPECT_NEAR(box->getPosition().Y, 5.f, 0.1f);
+}
+
 TEST_F(PhysicsSimulation, AStaticGeometryWithoutTrianglesMakesNoStaticBody)
 {
 	scene::ISceneManager* smgr = Device->getSceneManager();

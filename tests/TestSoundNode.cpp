@@ -131,6 +131,26 @@ TEST_F(SoundNodes, RandomModeRestartsAfterTheIntervalCountedFromEachEnd)
 	}
 }
 
+TEST_F(SoundNodes, RandomModeTakesIntervalsAtTheEndsOfTheRange)
+{
+	// Maximum minus minimum lies beyond 32 bits: it must not be taken for the narrowest range, a
+	// pause of at most a millisecond.
+	const s32 minimums[] = {-1, -0x7FFFFFFF - 1};
+	for (s32 minimum : minimums)
+	{
+		SoundNode* node = addSound(SoundNode::EPM_RANDOM);
+		node->MinTimeMsInterval = minimum;
+		node->MaxTimeMsInterval = 0x7FFFFFFF;
+		node->OnAnimate(50);
+		Engine->last()->Finished = true;
+		node->OnAnimate(66);
+		const u32 next = node->getNextRandomStart();
+		EXPECT_GT(next, 66u + 1u) << minimum;
+		EXPECT_LT(next, 66u + 0x7FFFFFFFu) << minimum;
+		node->remove();
+	}
+}
+
 TEST_F(SoundNodes, PlayOnceStartsOnceAndFlatSoundsTakeNoDistance)
 {
 	SoundNode* node = addSound(SoundNode::EPM_PLAY_ONCE);

@@ -278,6 +278,26 @@ TEST_P(WaterPicturesOpenGL, MirrorsABrightObjectAndRefreshesAtTheInterval)
 	EXPECT_EQ(Driver->getTextureCount(), textures - 1);
 }
 
+TEST_P(WaterPicturesOpenGL, AWaterMadeAfterAnotherUsesTheDriversOneProgram)
+{
+	drawAt(1000);
+	const s32 program = Water->getShaderMaterial();
+	ASSERT_GE(program, 0);
+	const u32 renderers = Driver->getMaterialRendererCount();
+	// As a reloaded scene does: the first water goes, a new one comes.
+	Water->remove();
+	Water = new CVindelWaterSceneNode(Smgr->getRootSceneNode(), Smgr, 51);
+	Water->drop();
+	giveSurface(Water, 100.f, Driver->getTexture("flat"));
+	Water->getSettings().WaterColor = video::SColor(0xFFFFFFFF);
+	drawAt(1100);
+	drawAt(1116);
+	EXPECT_EQ(Water->getShaderMaterial(), program);
+	EXPECT_EQ(Driver->getMaterialRendererCount(), renderers);
+	// The program outlived the water that made it and draws the new one's reflection.
+	EXPECT_GT(reflectedAt(core::vector3df(0.f, 20.f, 20.f)), 200u);
+}
+
 TEST_P(WaterPicturesOpenGL, TintsTheScreenOnlyUnderTheSurface)
 {
 	Camera->setPosition(core::vector3df(0.f, -10.f, -20.f));
