@@ -44,8 +44,14 @@ scene::IAnimatedMeshSceneNode* getSkinnedNode(scene::ISceneNode* node)
 const SVindelAnimationRange* findNamedRange(scene::IAnimatedMeshSceneNode* node, const core::stringc& name)
 {
 	const CVindelSkinnedMesh* mesh = CVindelSkinnedMesh::fromMesh(node->getMesh());
-	const s32 index = mesh ? mesh->findAnimationRange(name.c_str(), true) : -1;
-	return index >= 0 ? &mesh->getAnimationRange(u32(index)) : nullptr;
+	if (!mesh)
+		return nullptr;
+	// Compared with the name as it is: the controllers ask every frame, and a copy of it per search
+	// would be one allocation each time.
+	for (u32 i = 0; i < mesh->getAnimationRangeCount(); ++i)
+		if (mesh->getAnimationRange(i).Name.equals_ignore_case(name))
+			return &mesh->getAnimationRange(i);
+	return nullptr;
 }
 
 void readFiniteF32(CVindelDeserializer* reader, f32& value)
