@@ -14,6 +14,10 @@ using namespace irr;
 
 namespace
 {
+//! A move shorter than this on either axis, in 600ths of the window, is a click.
+const f32 DRAG_SCALE = 600.f;
+const f32 DRAG_THRESHOLD = 2.f;
+
 bool isFinite(const core::vector3df& v)
 {
 	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
@@ -52,6 +56,12 @@ const SVindelAnimationRange* findNamedRange(scene::IAnimatedMeshSceneNode* node,
 		if (mesh->getAnimationRange(i).Name.equals_ignore_case(name))
 			return &mesh->getAnimationRange(i);
 	return nullptr;
+}
+
+bool isViewDrag(const core::vector2df& from, const core::vector2df& to)
+{
+	return std::fabs(from.X - to.X) * DRAG_SCALE > DRAG_THRESHOLD &&
+	       std::fabs(from.Y - to.Y) * DRAG_SCALE > DRAG_THRESHOLD;
 }
 
 void readFiniteF32(CVindelDeserializer* reader, f32& value)
