@@ -67,15 +67,16 @@ void CVindel2DMobileInputAnimator::onSceneNodeDeleted()
 
 CVindel2DMobileInputNode* CVindel2DMobileInputAnimator::getLiveNode() const
 {
-	// Membership first: only a node known to be alive is asked anything.
+	// Membership first: only a node known to be alive is asked anything. Asked every frame and
+	// on every mouse move, so through the scene's index of its nodes rather than a walk of the tree.
 	if (!Node || !SceneManager || CVindelSceneContext::isEditorMode(SceneManager) ||
-	    !isNodeInTree(SceneManager->getRootSceneNode(), Node))
+	    !isNodeInScene(SceneManager, Node))
 		return nullptr;
 	const core::list<scene::ISceneNodeAnimator*>& animators = Node->getAnimators();
 	bool attached = false;
-	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = animators.begin(); it != animators.end();
-	     ++it)
-		attached = attached || *it == this;
+	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = animators.begin();
+	     !attached && it != animators.end(); ++it)
+		attached = *it == this;
 	if (!attached || u32(Node->getType()) != EVNT_2D_MOBILE_INPUT)
 		return nullptr;
 	return static_cast<CVindel2DMobileInputNode*>(Node);

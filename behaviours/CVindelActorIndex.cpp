@@ -110,12 +110,15 @@ void CVindelActorIndex::rebuild(CVindelSceneContext* context)
 
 void CVindelActorIndex::collect(scene::ISceneNode* node)
 {
-	if (CVindelAnimatorGameAI* actor = getActor(node))
+	// Every node with a behaviour of the character type is listed, as bullets hit any of them;
+	// searches take only the game characters among them.
+	if (scene::ISceneNodeAnimator* animator = getAnimatorOfType(node, EVBT_GAME_AI))
 	{
 		ByNode[node] = u32(Entries.size());
 		Entries.push_back({node, u32(Entries.size()), 0, false, false});
 		// Cells as wide as the widest search: a search looks at the cells round its own.
-		const f32 radius = actor->getActivationRadius();
+		CVindelAnimatorGameAI* actor = dynamic_cast<CVindelAnimatorGameAI*>(animator);
+		const f32 radius = actor ? actor->getActivationRadius() : 0.f;
 		if (std::isfinite(radius) && radius > CellSize)
 			CellSize = radius;
 	}
@@ -201,18 +204,25 @@ void CVindelActorIndex::consider(u32 index, const CVindelAnimatorGameAI* searche
 	bestIndex = s32(index);
 }
 
+bool CVindelActorIndex::refresh(scene::ISceneNode* animatedNode)
+{
+	CVindelSceneContext* context = CVindelSceneContext::get(SceneManager);
+	if (!context)
+		return false;
+	if (isStale(context))
+	{
+		rebuild(context);
+		noteAnimated(animatedNode);
+	}
+	return true;
+}
+
 scene::ISceneNode* CVindelActorIndex::findNearest(const CVindelAnimatorGameAI* searcher,
                                                   scene::ISceneNode* searcherNode, f32 radius,
                                                   const core::stringc& wanted)
 {
-	CVindelSceneContext* context = CVindelSceneContext::get(SceneManager);
-	if (!context || !searcherNode || !(radius > 0.f))
+	if (!searcherNode || !(radius > 0.f) || !refresh(searcherNode))
 		return nullptr;
-	if (isStale(context))
-	{
-		rebuild(context);
-		noteAnimated(searcherNode);
-	}
 	placeDirty(searcherNode);
 	const core::vector3df position = searcherNode->getAbsolutePosition();
 	f32 best = radius;

@@ -39,6 +39,13 @@ public:
 
 	//! Called by a character as its node is animated: its place is read again later.
 	void noteAnimated(irr::scene::ISceneNode* node);
+	//! Lists the scene's game characters again when a search would; animatedNode is the node being
+	//! animated now, whose place is read once that is over. False without a scene context.
+	bool refresh(irr::scene::ISceneNode* animatedNode);
+	//! The nodes with a behaviour of the game character type, in scene order, as the last refresh
+	//! listed them.
+	irr::u32 getCharacterCount() const { return irr::u32(Entries.size()); }
+	irr::scene::ISceneNode* getCharacter(irr::u32 index) const { return Entries[index].Node; }
 	//! Borrowed; the nearest visible node within radius of searcherNode whose game character is
 	//! not searcher, is alive and has wanted in its tags; none without one.
 	irr::scene::ISceneNode* findNearest(const CVindelAnimatorGameAI* searcher,

@@ -9,9 +9,9 @@
 
 #include <cmath>
 
+#include "behaviours/VindelControllerSupport.h"
 #include "engine/CVindelSceneContext.h"
 #include "engine/VindelBehaviourTypes.h"
-#include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/CVindelSerializer.h"
 
@@ -23,9 +23,6 @@ const f32 DEFAULT_MAX_VERTICAL_ANGLE = 88.f;
 const u32 FLAG_LOOK_ONLY_WHEN_MOUSE_DOWN = 1;
 const u32 FLAG_HAS_MS_TO_SLOW_DOWN = 2;
 const u32 DEFAULT_MS_TO_SLOW_DOWN = 250;
-//! A drag shorter than this on either axis, in 600ths of the window, is a click.
-const f32 DRAG_SCALE = 600.f;
-const f32 DRAG_THRESHOLD = 2.f;
 const f32 DRIFT_TOLERANCE = 0.00001f;
 
 f32 finiteOr(f32 value, f32 fallback)
@@ -121,8 +118,7 @@ bool CVindelAnimatorCameraFPS::OnEvent(const SEvent& event)
 		if (!wasDown || !LookOnlyWhenMouseDown)
 			return false;
 		// A click without a drag still reaches the click triggers.
-		return std::fabs(DragPos.X - CursorPos.X) * DRAG_SCALE > DRAG_THRESHOLD &&
-		       std::fabs(DragPos.Y - CursorPos.Y) * DRAG_SCALE > DRAG_THRESHOLD;
+		return isViewDrag(DragPos, CursorPos);
 	}
 	default:
 		return false;
@@ -131,15 +127,13 @@ bool CVindelAnimatorCameraFPS::OnEvent(const SEvent& event)
 
 scene::ICameraSceneNode* CVindelAnimatorCameraFPS::getSteeredCamera(scene::ISceneNode* node) const
 {
-	if (!node)
-		return nullptr;
-	const u32 type = u32(node->getType());
-	if (type != EVNT_CAMERA && type != scene::ESNT_CAMERA)
+	scene::ICameraSceneNode* camera = getCameraNode(node);
+	if (!camera)
 		return nullptr;
 	scene::ISceneManager* manager = SceneManager ? SceneManager : node->getSceneManager();
-	if (!manager || manager->getActiveCamera() != node || CVindelSceneContext::isEditorMode(manager))
+	if (!manager || manager->getActiveCamera() != camera || CVindelSceneContext::isEditorMode(manager))
 		return nullptr;
-	return static_cast<scene::ICameraSceneNode*>(node);
+	return camera;
 }
 
 void CVindelAnimatorCameraFPS::centreCursor()

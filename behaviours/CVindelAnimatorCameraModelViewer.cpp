@@ -19,9 +19,6 @@ namespace
 const f32 EPSILON = 0.000001f;
 //! The locked height before NoVerticalMovement has taken one.
 const f32 NO_LOCKED_HEIGHT = -66666.f;
-//! A release this far (in window widths and heights times 600) from the press is a drag.
-const f32 DRAG_SCALE = 600.f;
-const f32 DRAG_THRESHOLD = 2.f;
 
 enum
 {
@@ -100,8 +97,7 @@ bool CVindelAnimatorCameraModelViewer::OnEvent(const SEvent& event)
 		MouseDown = false;
 		if (!wasDown || !LookOnlyWhenMouseDown)
 			return false;
-		return std::fabs(DragStart.X - CursorPos.X) * DRAG_SCALE > DRAG_THRESHOLD &&
-		       std::fabs(DragStart.Y - CursorPos.Y) * DRAG_SCALE > DRAG_THRESHOLD;
+		return isViewDrag(DragStart, CursorPos);
 	}
 	case EMIE_MOUSE_WHEEL:
 		if (!AllowZooming)

@@ -8,6 +8,7 @@
 
 #include "actions/IOrvActionHandler.h"
 #include "actions/IVindelGameCharacterSupport.h"
+#include "behaviours/CVindelActorIndex.h"
 #include "engine/CVindelSceneContext.h"
 #include "engine/VindelBehaviourTypes.h"
 #include "engine/VindelNodeOperations.h"
@@ -52,7 +53,7 @@ CVindelAnimatorFlyStraight::CVindelAnimatorFlyStraight(const core::vector3df& st
     : CVindelBehaviour(sceneManager), Start(start), End(end), TimeForWay(timeForWay), Loop(loop),
       StartTime(startTime), RemoveWhenDone(removeWhenDone), MoveTarget(moveTarget), DeleteNodeWhenDone(true),
       Length(0.f), Speed(0.f), BulletMode(false), Shooter(nullptr), Damage(0), ImpactActions(nullptr),
-      ImpactTimeLimit(0), HasFlown(false)
+      ImpactTimeLimit(0), HasFlown(false), Index(nullptr)
 {
 	recalculateWay();
 }
@@ -61,6 +62,8 @@ CVindelAnimatorFlyStraight::~CVindelAnimatorFlyStraight()
 {
 	if (ImpactActions)
 		ImpactActions->drop();
+	if (Index)
+		Index->drop();
 }
 
 void CVindelAnimatorFlyStraight::setWay(const core::vector3df& start, const core::vector3df& end,
@@ -153,28 +156,35 @@ bool CVindelAnimatorFlyStraight::hitsCharacter(scene::ISceneNode* node)
 	const core::line3df flown(HasFlown ? LastFlownCentre : Start + offset, centre);
 	LastFlownCentre = centre;
 	HasFlown = true;
+	// The scene's characters come from its index; only a scene without a context is walked.
+	if (!Index)
+		Index = CVindelActorIndex::grabFor(sceneManager);
+	const bool indexed = Index && Index->refresh(node);
 	core::array<scene::ISceneNode*> characters;
-	collectCharacters(sceneManager->getRootSceneNode(), characters);
+	if (!indexed)
+		collectCharacters(sceneManager->getRootSceneNode(), characters);
+	const u32 count = indexed ? Index->getCharacterCount() : characters.size();
 	IVindelGameCharacterSupport* hit = nullptr;
 	scene::ISceneNode* hitNode = nullptr;
 	f32 hitFraction = 2.f;
-	for (u32 i = 0; i < characters.size(); ++i)
+	for (u32 i = 0; i < count; ++i)
 	{
+		scene::ISceneNode* candidate = indexed ? Index->getCharacter(i) : characters[i];
 		// A bullet cloned from a character must not hit itself.
-		if (characters[i] == Shooter || characters[i] == node)
+		if (candidate == Shooter || candidate == node)
 			continue;
 		IVindelGameCharacterSupport* character =
-		    dynamic_cast<IVindelGameCharacterSupport*>(getAnimatorOfType(characters[i], EVBT_GAME_AI));
+		    dynamic_cast<IVindelGameCharacterSupport*>(getAnimatorOfType(candidate, EVBT_GAME_AI));
 		if (!character || !character->isAlive())
 			continue;
-		core::aabbox3df reach = characters[i]->getTransformedBoundingBox();
+		core::aabbox3df reach = candidate->getTransformedBoundingBox();
 		reach.MinEdge -= half;
 		reach.MaxEdge += half;
 		f32 fraction = 0.f;
 		if (getLineBoxEntry(flown, reach, fraction) && fraction < hitFraction)
 		{
 			hit = character;
-			hitNode = characters[i];
+			hitNode = candidate;
 			hitFraction = fraction;
 		}
 	}

@@ -13,6 +13,7 @@ namespace gui
 class ICursorControl;
 }
 } // namespace irr
+class CVindelActorIndex;
 
 //! Moves a node, or a camera's target, along a line from Start to End in TimeForWay ms, once or in
 //! a loop. Also the flying bullet of the shoot action: in bullet mode it damages the first game
@@ -118,6 +119,8 @@ private:
 	//! The bullet's box centre in the last frame, where the way tested next starts.
 	bool HasFlown;
 	irr::core::vector3df LastFlownCentre;
+	//! The characters of the bullet's scene, so that no frame walks the scene to find them.
+	CVindelActorIndex* Index;
 };
 
 #endif

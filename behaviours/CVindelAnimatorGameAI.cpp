@@ -466,15 +466,14 @@ u32 CVindelAnimatorGameAI::play(scene::ISceneNode* node, EAnimationKind kind) co
 	scene::IAnimatedMeshSceneNode* animated = node ? getSkinnedNode(node) : nullptr;
 	if (!animated)
 		return 0;
-	const CVindelSkinnedMesh* mesh = CVindelSkinnedMesh::fromMesh(animated->getMesh());
-	const s32 index = mesh ? mesh->findAnimationRange(AnimationNames[kind].c_str(), true) : -1;
-	if (index < 0)
+	const SVindelAnimationRange* found = findNamedRange(animated, AnimationNames[kind]);
+	if (!found)
 	{
 		animated->setFrameLoop(0, 0);
 		animated->setLoopMode(false);
 		return 0;
 	}
-	const SVindelAnimationRange& range = mesh->getAnimationRange(u32(index));
+	const SVindelAnimationRange& range = *found;
 	animated->setFrameLoop(CVindelAnimatedMeshSceneNode::toWholeFrame(range.FirstFrame),
 	                       CVindelAnimatedMeshSceneNode::toWholeFrame(range.LastFrame));
 	if (range.FramesPerSecond != 0.f)

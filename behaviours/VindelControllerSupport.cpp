@@ -14,6 +14,10 @@ using namespace irr;
 
 namespace
 {
+//! A move shorter than this on either axis, in 600ths of the window, is a click.
+const f32 DRAG_SCALE = 600.f;
+const f32 DRAG_THRESHOLD = 2.f;
+
 bool isFinite(const core::vector3df& v)
 {
 	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
@@ -44,8 +48,20 @@ scene::IAnimatedMeshSceneNode* getSkinnedNode(scene::ISceneNode* node)
 const SVindelAnimationRange* findNamedRange(scene::IAnimatedMeshSceneNode* node, const core::stringc& name)
 {
 	const CVindelSkinnedMesh* mesh = CVindelSkinnedMesh::fromMesh(node->getMesh());
-	const s32 index = mesh ? mesh->findAnimationRange(name.c_str(), true) : -1;
-	return index >= 0 ? &mesh->getAnimationRange(u32(index)) : nullptr;
+	if (!mesh)
+		return nullptr;
+	// Compared with the name as it is: the controllers ask every frame, and a copy of it per search
+	// would be one allocation each time.
+	for (u32 i = 0; i < mesh->getAnimationRangeCount(); ++i)
+		if (mesh->getAnimationRange(i).Name.equals_ignore_case(name))
+			return &mesh->getAnimationRange(i);
+	return nullptr;
+}
+
+bool isViewDrag(const core::vector2df& from, const core::vector2df& to)
+{
+	return std::fabs(from.X - to.X) * DRAG_SCALE > DRAG_THRESHOLD &&
+	       std::fabs(from.Y - to.Y) * DRAG_SCALE > DRAG_THRESHOLD;
 }
 
 void readFiniteF32(CVindelDeserializer* reader, f32& value)

@@ -3,6 +3,7 @@
 
 #include <irrString.h>
 #include <irrTypes.h>
+#include <vector2d.h>
 #include <vector3d.h>
 
 namespace irr
@@ -31,6 +32,11 @@ irr::scene::IAnimatedMeshSceneNode* getSkinnedNode(irr::scene::ISceneNode* node)
 //! The named range of the node's mesh whose name equals name when letter case is ignored, or none.
 const SVindelAnimationRange* findNamedRange(irr::scene::IAnimatedMeshSceneNode* node,
                                             const irr::core::stringc& name);
+
+//! Whether a left-button release with the cursor at to, the view last steered with it at from (both
+//! relative to the window), ends a drag of the view: a shorter move on either axis is a click, which
+//! the click triggers still see.
+bool isViewDrag(const irr::core::vector2df& from, const irr::core::vector2df& to);
 
 //! Reads an f32 into value; a number that is not finite leaves value as it was.
 void readFiniteF32(CVindelDeserializer* reader, irr::f32& value);
