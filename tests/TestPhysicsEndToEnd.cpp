@@ -66,10 +66,7 @@ std::vector<u8> writeDocument(const std::string& resultPath, bool physics)
 	SVindelPublishingSettings settings;
 	settings.Application[6] = physics ? SVindelPublishingSettings::APPLICATION_FLAG_PHYSICS : 0;
 	settings.writeRecord(&writer);
-	writer.beginChunk(EVCT_PROJECT_SCRIPT);
-	writer.writeU32(0);
-	writer.writeString(projectScript(resultPath).c_str());
-	writer.endChunk();
+	vindeltest::writeProjectScript(writer, projectScript(resultPath));
 
 	IrrlichtDevice* device = createDevice(video::EDT_NULL);
 	scene::ISceneManager* smgr = device->getSceneManager();
@@ -87,9 +84,7 @@ std::vector<u8> writeDocument(const std::string& resultPath, bool physics)
 	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
 	writer.endChunk();
 	device->drop();
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	return vindeltest::finishDocument(writer);
 }
 
 //! The heights the program's script wrote, once it has written them.

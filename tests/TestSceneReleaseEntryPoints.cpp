@@ -248,21 +248,7 @@ CVindelCameraSceneNode* addActiveCamera(scene::ISceneManager* smgr, s32 id)
 //! An unlit cube of edge 10 in one colour.
 CVindelMeshSceneNode* addCube(scene::ISceneManager* smgr, s32 id, const core::vector3df& position, u32 colour)
 {
-	CVindelMeshSceneNode* cube = new CVindelMeshSceneNode(
-	    smgr->getRootSceneNode(), smgr, id, position, core::vector3df(), core::vector3df(10.f, 10.f, 10.f));
-	scene::IMesh* mesh = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
-	for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
-	{
-		scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
-		buffer->getMaterial().Lighting = false;
-		video::S3DVertex* vertices = static_cast<video::S3DVertex*>(buffer->getVertices());
-		for (u32 v = 0; v < buffer->getVertexCount(); ++v)
-			vertices[v].Color = video::SColor(0xFF000000 | colour);
-	}
-	cube->setOwnedMesh(mesh);
-	mesh->drop();
-	cube->drop();
-	return cube;
+	return vindeltest::addUnlitCube(smgr, id, position, core::vector3df(10.f, 10.f, 10.f), colour);
 }
 
 typedef std::function<void(scene::ISceneManager*, scene::ISceneNode* camera, scene::ISceneNode* a)> FBuild;
@@ -295,9 +281,7 @@ std::vector<u8> writeDocument(const FBuild& build)
 		smgr->drop();
 	}
 	device->drop();
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	return vindeltest::finishDocument(writer);
 }
 
 //! The colours of the last frame at the pixels the tests look at, read before it is presented.
