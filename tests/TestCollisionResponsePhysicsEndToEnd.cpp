@@ -115,23 +115,8 @@ SWalkerRun runAndSample(const CTemporaryDirectory& directory, bool physics)
 {
 	const std::string name = physics ? "thrown" : "swept";
 	const std::string resultPath = directory.path(name + ".txt");
-	const std::string program = publishProgram(directory, name, writeDocument(resultPath, physics));
-	EXPECT_FALSE(program.empty());
-	CPrivateDisplay server;
-	EXPECT_TRUE(server.started()) << "Xvfb did not start";
-	CPlayerProcess process(program, server.name(), directory.path(name + "-data"),
-	                       directory.path(name + ".log"));
-	EXPECT_TRUE(process.started());
-	CPlayerWindow window(server.name());
-	EXPECT_TRUE(window.connected());
-	// The window keeps the focus while the script samples; it runs no frames without it.
-	const bool written = window.waitForPicture(
-	    [&](const CWindowPicture&) { return !readFileBytes(resultPath).empty(); }, 60000);
-	EXPECT_TRUE(written) << process.log();
-	window.close();
-	EXPECT_EQ(process.wait(10000), 0) << process.log();
-	const std::vector<u8> bytes = readFileBytes(resultPath);
-	std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+	std::istringstream lines(
+	    runUntilFileWritten(directory, name, writeDocument(resultPath, physics), resultPath));
 	SWalkerRun run;
 	std::string word;
 	lines >> word >> run.Kick;
