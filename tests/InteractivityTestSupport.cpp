@@ -262,6 +262,25 @@ std::string runUntilFileWritten(const CTemporaryDirectory& directory, const std:
 	return std::string(bytes.begin(), bytes.end());
 }
 
+bool waitForFileText(const std::string& path, const std::function<bool(const std::string&)>& check,
+                     int timeoutMs, std::string* text)
+{
+	const long long end = monotonicMs() + timeoutMs;
+	std::string read;
+	bool held = false;
+	do
+	{
+		const std::vector<u8> bytes = readFileBytes(path);
+		read.assign(bytes.begin(), bytes.end());
+		held = check(read);
+		if (!held)
+			usleep(POLL_US);
+	} while (!held && monotonicMs() < end);
+	if (text)
+		*text = read;
+	return held;
+}
+
 int runXdotool(const std::string& display, const std::vector<std::string>& arguments)
 {
 	std::vector<std::string> command = {"/usr/bin/xdotool"};

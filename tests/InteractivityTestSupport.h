@@ -102,6 +102,11 @@ std::string publishProgram(const CTemporaryDirectory& directory, const std::stri
 std::string runUntilFileWritten(const CTemporaryDirectory& directory, const std::string& name,
                                 const std::vector<irr::u8>& document, const std::string& resultPath);
 
+//! Reads the file at path every 20 ms, at least once, until check holds for its text or timeoutMs
+//! have passed; whether it held. text, when given, gets the last text read.
+bool waitForFileText(const std::string& path, const std::function<bool(const std::string&)>& check,
+                     int timeoutMs, std::string* text = nullptr);
+
 //! Runs xdotool with the arguments on the display; its exit code, -1 when it did not end in 10 s.
 int runXdotool(const std::string& display, const std::vector<std::string>& arguments);
 

@@ -5,10 +5,8 @@
 
 #include <irrlicht.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "actions/COrvActionHandler.h"
 #include "actions/COrvActionShoot.h"
@@ -117,11 +115,9 @@ std::vector<u8> writeDocument(const std::string& statePath)
 	return vindeltest::finishDocument(writer);
 }
 
-//! What the script wrote last; false while the file is missing or half written.
-bool readState(const std::string& path, SSeen& seen)
+//! The state in what the script wrote; false while that is missing or half written.
+bool readState(const std::string& text, SSeen& seen)
 {
-	const std::vector<u8> bytes = readFileBytes(path);
-	const std::string text(bytes.begin(), bytes.end());
 	return !text.empty() && text.back() == ';' &&
 	       std::sscanf(text.c_str(), "%f %d;", &seen.Z, &seen.Health) == 2;
 }
@@ -130,14 +126,8 @@ bool readState(const std::string& path, SSeen& seen)
 bool waitForState(const std::string& path, const std::function<bool(const SSeen&)>& check, int timeoutMs,
                   SSeen& seen)
 {
-	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	while (std::chrono::steady_clock::now() < end)
-	{
-		if (readState(path, seen) && check(seen))
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	return false;
+	return waitForFileText(
+	    path, [&](const std::string& text) { return readState(text, seen) && check(seen); }, timeoutMs);
 }
 
 std::string text(const SSeen& seen)

@@ -189,13 +189,8 @@ TEST(PathMovementsEndToEnd, AFollowerSwitchesCamerasAnotherSavesItsArrivalAndACi
 	// Every sampled place lies in the plane across X through the centre, at the radius, and the
 	// samples go round a good part of the circle.
 	std::string text;
-	for (int i = 0; i < 500 && text.empty(); ++i)
-	{
-		const std::vector<u8> bytes = readFileBytes(resultPath);
-		text.assign(bytes.begin(), bytes.end());
-		if (text.empty())
-			usleep(20 * 1000);
-	}
+	waitForFileText(
+	    resultPath, [](const std::string& written) { return !written.empty(); }, 10000, &text);
 	window.close();
 	EXPECT_EQ(process.wait(10000), 0) << process.log();
 	std::istringstream lines(text);
