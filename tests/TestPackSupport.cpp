@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "document/CVindelDocument.h"
 #include "nodes/VindelTypeRegistration.h"
 
 namespace fs = std::filesystem;
@@ -158,5 +159,20 @@ IrrlichtDevice* createLoadingDevice()
 	device->getLogger()->setLogLevel(ELL_ERROR);
 	registerVindelSystemTypes();
 	return device;
+}
+
+CLoadedDocument::CLoadedDocument(const std::string& path)
+    : Device(createLoadingDevice()), Document(new CVindelDocument(Device, nullptr))
+{
+	io::IReadFile* file = Device->getFileSystem()->createAndOpenFile(path.c_str());
+	Result = Document->load(file, nullptr);
+	if (file)
+		file->drop();
+}
+
+CLoadedDocument::~CLoadedDocument()
+{
+	Document->drop();
+	Device->drop();
 }
 } // namespace packtest

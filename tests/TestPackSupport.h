@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class CVindelDocument;
+
 namespace packtest
 {
 //! What a run of a tool left: its exit code (-1 when it did not exit normally) and its output.
@@ -54,6 +56,27 @@ private:
 
 //! An engine with the null driver and this system's node types, for loading packed documents.
 irr::IrrlichtDevice* createLoadingDevice();
+
+//! The document file at path loaded on a device of createLoadingDevice; both go with the object,
+//! also when a test stops early.
+class CLoadedDocument
+{
+public:
+	explicit CLoadedDocument(const std::string& path);
+	~CLoadedDocument();
+	CLoadedDocument(const CLoadedDocument&) = delete;
+	CLoadedDocument& operator=(const CLoadedDocument&) = delete;
+
+	//! What the load gave, CVindelDocument::LOAD_OK when it loaded.
+	irr::s32 result() const { return Result; }
+	CVindelDocument* document() const { return Document; }
+	irr::IrrlichtDevice* device() const { return Device; }
+
+private:
+	irr::IrrlichtDevice* Device;
+	CVindelDocument* Document;
+	irr::s32 Result;
+};
 } // namespace packtest
 
 #endif
