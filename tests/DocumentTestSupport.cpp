@@ -13,6 +13,7 @@
 #include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/EVindelChunkTag.h"
+#include "nodes/CVindelCameraSceneNode.h"
 #include "nodes/CVindelMeshSceneNode.h"
 
 using namespace irr;
@@ -173,6 +174,15 @@ std::vector<u8> finishDocument(CVindelSerializer& writer)
 	writeStartScene(writer, 0);
 	writer.endChunk();
 	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+}
+
+CVindelCameraSceneNode* addActiveCamera(scene::ISceneManager* smgr, s32 id)
+{
+	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(
+	    smgr->getRootSceneNode(), smgr, id, core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f));
+	camera->setActive(true);
+	camera->drop();
+	return camera;
 }
 
 CVindelMeshSceneNode* addUnlitCube(scene::ISceneManager* smgr, s32 id, const core::vector3df& position,

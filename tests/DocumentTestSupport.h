@@ -19,6 +19,7 @@
 #include "tests/PlayerTestSupport.h"
 
 class CVindelDocument;
+class CVindelCameraSceneNode;
 class CVindelMeshSceneNode;
 
 namespace vindeltest
@@ -98,6 +99,8 @@ void writeNodeScene(CVindelSerializer& writer, const irr::c8* name, irr::u32 bac
                     const std::function<void(irr::scene::ISceneManager*)>& build);
 //! The start scene index 0, the document chunk closed: the document's bytes.
 std::vector<irr::u8> finishDocument(CVindelSerializer& writer);
+//! The active camera of the scene, 50 in front of the origin looking at it; the scene manager holds it.
+CVindelCameraSceneNode* addActiveCamera(irr::scene::ISceneManager* smgr, irr::s32 id);
 //! An unlit cube mesh node under the root, scaled to size, every vertex in colour (0xRRGGBB); the
 //! scene manager holds it.
 CVindelMeshSceneNode* addUnlitCube(irr::scene::ISceneManager* smgr, irr::s32 id,

@@ -97,16 +97,6 @@ template <class TRIGGER> void attach(scene::ISceneNode* node, TRIGGER* trigger, 
 	trigger->drop();
 }
 
-CVindelCameraSceneNode* addActiveCamera(scene::ISceneManager* smgr)
-{
-	CVindelCameraSceneNode* camera =
-	    new CVindelCameraSceneNode(smgr->getRootSceneNode(), smgr, CAMERA_ID,
-	                               core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f));
-	camera->setActive(true);
-	camera->drop();
-	return camera;
-}
-
 //! An unlit cube of edge 10 in one colour.
 CVindelMeshSceneNode* addCube(scene::ISceneManager* smgr, s32 id, const core::vector3df& position, u32 colour)
 {
@@ -122,7 +112,7 @@ std::vector<u8> writeDocument(
 	vindeltest::beginDocument(writer);
 	IrrlichtDevice* device = createDevice(video::EDT_NULL);
 	scene::ISceneManager* smgr = device->getSceneManager();
-	CVindelCameraSceneNode* camera = addActiveCamera(smgr);
+	CVindelCameraSceneNode* camera = vindeltest::addActiveCamera(smgr, CAMERA_ID);
 	CVindelMeshSceneNode* a = addCube(smgr, A_ID, A_POSITION, WHITE);
 	addCube(smgr, B_ID, B_POSITION, RED);
 	build(smgr, camera, a);

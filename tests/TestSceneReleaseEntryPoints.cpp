@@ -236,15 +236,6 @@ void attachExtensionScript(scene::ISceneManager* smgr, scene::ISceneNode* node)
 	behaviour->drop();
 }
 
-CVindelCameraSceneNode* addActiveCamera(scene::ISceneManager* smgr, s32 id)
-{
-	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(
-	    smgr->getRootSceneNode(), smgr, id, core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f));
-	camera->setActive(true);
-	camera->drop();
-	return camera;
-}
-
 //! An unlit cube of edge 10 in one colour.
 CVindelMeshSceneNode* addCube(scene::ISceneManager* smgr, s32 id, const core::vector3df& position, u32 colour)
 {
@@ -265,14 +256,14 @@ std::vector<u8> writeDocument(const FBuild& build)
 		scene::ISceneManager* smgr = device->getSceneManager()->createNewSceneManager(false);
 		if (i == 0)
 		{
-			CVindelCameraSceneNode* camera = addActiveCamera(smgr, CAMERA_ID);
+			CVindelCameraSceneNode* camera = vindeltest::addActiveCamera(smgr, CAMERA_ID);
 			CVindelMeshSceneNode* a = addCube(smgr, A_ID, A_POSITION, WHITE);
 			addCube(smgr, VISITOR_ID, VISITOR_START, WHITE);
 			build(smgr, camera, a);
 		}
 		else
 		{
-			addActiveCamera(smgr, SECOND_CAMERA_ID);
+			vindeltest::addActiveCamera(smgr, SECOND_CAMERA_ID);
 			addCube(smgr, OTHER_ID, OTHER_POSITION, RED);
 		}
 		vindeltest::beginScene(writer, 0, i == 0 ? "First" : "Second", 0xFF000000 | BACKGROUND);

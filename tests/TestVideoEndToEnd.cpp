@@ -63,11 +63,7 @@ IOrvAction* switchTo(const c8* name)
 
 CVindelCameraSceneNode* addCamera(scene::ISceneManager* smgr)
 {
-	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(
-	    smgr->getRootSceneNode(), smgr, 10, core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f));
-	camera->setActive(true);
-	camera->drop();
-	return camera;
+	return vindeltest::addActiveCamera(smgr, 10);
 }
 
 void addKeySwitch(scene::ISceneManager* smgr, scene::ISceneNode* node, EKEY_CODE key, const c8* scene)
