@@ -1,5 +1,7 @@
 #include "tests/TestPackSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +36,16 @@ void putLittleEndian(std::string& bytes, std::uint32_t value, int size)
 		bytes.push_back(char((value >> (8 * i)) & 0xFF));
 }
 } // namespace
+
+std::string replacedOnce(const std::string& text, const std::string& from, const std::string& to)
+{
+	std::string replaced = text;
+	const std::size_t at = replaced.find(from);
+	EXPECT_NE(at, std::string::npos) << from;
+	if (at != std::string::npos)
+		replaced.replace(at, from.size(), to);
+	return replaced;
+}
 
 std::string readFileText(const std::string& path)
 {

@@ -18,6 +18,10 @@ struct SToolRun
 	std::string Err;
 };
 
+//! text with the first from replaced by to; a test failure, and text as it was, when from is not
+//! in it.
+std::string replacedOnce(const std::string& text, const std::string& from, const std::string& to);
+
 //! The bytes of a file; empty when it cannot be read.
 std::string readFileText(const std::string& path);
 
