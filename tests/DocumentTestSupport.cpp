@@ -8,10 +8,13 @@
 #include <dirent.h>
 
 #include "document/CVindelDocument.h"
+#include "document/CVindelNodeRecordWriter.h"
 #include "document/VindelMaterialRecord.h"
 #include "engine/VindelNodeTypes.h"
 #include "format/CVindelDeserializer.h"
 #include "format/EVindelChunkTag.h"
+#include "nodes/CVindelCameraSceneNode.h"
+#include "nodes/CVindelMeshSceneNode.h"
 
 using namespace irr;
 
@@ -144,6 +147,62 @@ void writeStartScene(CVindelSerializer& writer, s32 index)
 	writer.beginChunk(EVCT_START_SCENE);
 	writer.writeS32(index);
 	writer.endChunk();
+}
+
+void writeProjectScript(CVindelSerializer& writer, const std::string& code)
+{
+	writer.beginChunk(EVCT_PROJECT_SCRIPT);
+	writer.writeU32(0);
+	writer.writeString(code.c_str());
+	writer.endChunk();
+}
+
+void writeNodeScene(CVindelSerializer& writer, const c8* name, u32 background,
+                    const std::function<void(scene::ISceneManager*)>& build)
+{
+	IrrlichtDevice* device = createDevice(video::EDT_NULL);
+	scene::ISceneManager* smgr = device->getSceneManager();
+	build(smgr);
+	beginScene(writer, 0, name, background);
+	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
+	writer.endChunk();
+	device->drop();
+}
+
+std::vector<u8> finishDocument(CVindelSerializer& writer)
+{
+	writeStartScene(writer, 0);
+	writer.endChunk();
+	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+}
+
+CVindelCameraSceneNode* addActiveCamera(scene::ISceneManager* smgr, s32 id)
+{
+	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(
+	    smgr->getRootSceneNode(), smgr, id, core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f));
+	camera->setActive(true);
+	camera->drop();
+	return camera;
+}
+
+CVindelMeshSceneNode* addUnlitCube(scene::ISceneManager* smgr, s32 id, const core::vector3df& position,
+                                   const core::vector3df& size, u32 colour)
+{
+	CVindelMeshSceneNode* cube =
+	    new CVindelMeshSceneNode(smgr->getRootSceneNode(), smgr, id, position, core::vector3df(), size);
+	scene::IMesh* mesh = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
+	for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
+	{
+		scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
+		buffer->getMaterial().Lighting = false;
+		video::S3DVertex* vertices = static_cast<video::S3DVertex*>(buffer->getVertices());
+		for (u32 v = 0; v < buffer->getVertexCount(); ++v)
+			vertices[v].Color = video::SColor(0xFF000000 | colour);
+	}
+	cube->setOwnedMesh(mesh);
+	mesh->drop();
+	cube->drop();
+	return cube;
 }
 
 CTestNode::CTestNode(scene::ISceneNode* parent, scene::ISceneManager* smgr, s32 id, u32 type,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <irrlicht.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "tests/PlayerTestSupport.h"
 
 class CVindelDocument;
+class CVindelCameraSceneNode;
+class CVindelMeshSceneNode;
 
 namespace vindeltest
 {
@@ -88,6 +91,21 @@ void writeMaterialChunk(CVindelSerializer& writer, const irr::video::SMaterial& 
 //! A behaviour chunk of a CTestBehaviour.
 void writeTestBehaviour(CVindelSerializer& writer, irr::s32 type, irr::s32 payload);
 void writeStartScene(CVindelSerializer& writer, irr::s32 index);
+//! The project script chunk holding code.
+void writeProjectScript(CVindelSerializer& writer, const std::string& code);
+//! A complete scene chunk of kind 0 holding the node tree that build makes in the scene manager
+//! of a null-driver device of its own.
+void writeNodeScene(CVindelSerializer& writer, const irr::c8* name, irr::u32 background,
+                    const std::function<void(irr::scene::ISceneManager*)>& build);
+//! The start scene index 0, the document chunk closed: the document's bytes.
+std::vector<irr::u8> finishDocument(CVindelSerializer& writer);
+//! The active camera of the scene, 50 in front of the origin looking at it; the scene manager holds it.
+CVindelCameraSceneNode* addActiveCamera(irr::scene::ISceneManager* smgr, irr::s32 id);
+//! An unlit cube mesh node under the root, scaled to size, every vertex in colour (0xRRGGBB); the
+//! scene manager holds it.
+CVindelMeshSceneNode* addUnlitCube(irr::scene::ISceneManager* smgr, irr::s32 id,
+                                   const irr::core::vector3df& position, const irr::core::vector3df& size,
+                                   irr::u32 colour);
 
 //! A node with a record of its own: a payload and the id of a node in its subtree, resolved once
 //! its record is read. Derives from the metadata container like the mesh node.

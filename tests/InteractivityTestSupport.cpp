@@ -1,3 +1,6 @@
+// Before the X headers, whose macros would rename gtest's names.
+#include <gtest/gtest.h>
+
 #include "tests/InteractivityTestSupport.h"
 
 #include "player/SPlayerSettings.h"
@@ -236,6 +239,46 @@ std::string publishProgram(const CTemporaryDirectory& directory, const std::stri
 {
 	const std::string program = directory.path(name);
 	return publishProgram(program, document) ? program : "";
+}
+
+std::string runUntilFileWritten(const CTemporaryDirectory& directory, const std::string& name,
+                                const std::vector<u8>& document, const std::string& resultPath)
+{
+	const std::string program = publishProgram(directory, name, document);
+	EXPECT_FALSE(program.empty());
+	CPrivateDisplay server;
+	EXPECT_TRUE(server.started()) << "Xvfb did not start";
+	CPlayerProcess process(program, server.name(), directory.path(name + "-data"),
+	                       directory.path(name + ".log"));
+	EXPECT_TRUE(process.started());
+	CPlayerWindow window(server.name());
+	EXPECT_TRUE(window.connected());
+	const bool written = window.waitForPicture(
+	    [&](const CWindowPicture&) { return !readFileBytes(resultPath).empty(); }, 60000);
+	EXPECT_TRUE(written) << process.log();
+	window.close();
+	EXPECT_EQ(process.wait(10000), 0) << process.log();
+	const std::vector<u8> bytes = readFileBytes(resultPath);
+	return std::string(bytes.begin(), bytes.end());
+}
+
+bool waitForFileText(const std::string& path, const std::function<bool(const std::string&)>& check,
+                     int timeoutMs, std::string* text)
+{
+	const long long end = monotonicMs() + timeoutMs;
+	std::string read;
+	bool held = false;
+	do
+	{
+		const std::vector<u8> bytes = readFileBytes(path);
+		read.assign(bytes.begin(), bytes.end());
+		held = check(read);
+		if (!held)
+			usleep(POLL_US);
+	} while (!held && monotonicMs() < end);
+	if (text)
+		*text = read;
+	return held;
 }
 
 int runXdotool(const std::string& display, const std::vector<std::string>& arguments)

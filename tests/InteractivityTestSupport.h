@@ -95,6 +95,18 @@ class CTemporaryDirectory;
 std::string publishProgram(const CTemporaryDirectory& directory, const std::string& name,
                            const std::vector<irr::u8>& document);
 
+//! Publishes document as the program name in directory and runs it on a private X server, its window
+//! focused (it runs no frames without), until it writes the file at resultPath or 60 s have passed;
+//! then closes the window and expects the program to end with 0. What the file holds, "" when it
+//! was never written; failures are test failures.
+std::string runUntilFileWritten(const CTemporaryDirectory& directory, const std::string& name,
+                                const std::vector<irr::u8>& document, const std::string& resultPath);
+
+//! Reads the file at path every 20 ms, at least once, until check holds for its text or timeoutMs
+//! have passed; whether it held. text, when given, gets the last text read.
+bool waitForFileText(const std::string& path, const std::function<bool(const std::string&)>& check,
+                     int timeoutMs, std::string* text = nullptr);
+
 //! Runs xdotool with the arguments on the display; its exit code, -1 when it did not end in 10 s.
 int runXdotool(const std::string& display, const std::vector<std::string>& arguments);
 

@@ -80,10 +80,7 @@ std::vector<u8> writeDocument(const std::string& resultPath, bool physics)
 	SVindelPublishingSettings settings;
 	settings.Application[6] = physics ? SVindelPublishingSettings::APPLICATION_FLAG_PHYSICS : 0;
 	settings.writeRecord(&writer);
-	writer.beginChunk(EVCT_PROJECT_SCRIPT);
-	writer.writeU32(0);
-	writer.writeString(projectScript(resultPath).c_str());
-	writer.endChunk();
+	vindeltest::writeProjectScript(writer, projectScript(resultPath));
 
 	IrrlichtDevice* device = createDevice(video::EDT_NULL);
 	scene::ISceneManager* smgr = device->getSceneManager();
@@ -105,9 +102,7 @@ std::vector<u8> writeDocument(const std::string& resultPath, bool physics)
 	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
 	writer.endChunk();
 	device->drop();
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	return vindeltest::finishDocument(writer);
 }
 
 struct SWalkerRun
@@ -120,23 +115,8 @@ SWalkerRun runAndSample(const CTemporaryDirectory& directory, bool physics)
 {
 	const std::string name = physics ? "thrown" : "swept";
 	const std::string resultPath = directory.path(name + ".txt");
-	const std::string program = publishProgram(directory, name, writeDocument(resultPath, physics));
-	EXPECT_FALSE(program.empty());
-	CPrivateDisplay server;
-	EXPECT_TRUE(server.started()) << "Xvfb did not start";
-	CPlayerProcess process(program, server.name(), directory.path(name + "-data"),
-	                       directory.path(name + ".log"));
-	EXPECT_TRUE(process.started());
-	CPlayerWindow window(server.name());
-	EXPECT_TRUE(window.connected());
-	// The window keeps the focus while the script samples; it runs no frames without it.
-	const bool written = window.waitForPicture(
-	    [&](const CWindowPicture&) { return !readFileBytes(resultPath).empty(); }, 60000);
-	EXPECT_TRUE(written) << process.log();
-	window.close();
-	EXPECT_EQ(process.wait(10000), 0) << process.log();
-	const std::vector<u8> bytes = readFileBytes(resultPath);
-	std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+	std::istringstream lines(
+	    runUntilFileWritten(directory, name, writeDocument(resultPath, physics), resultPath));
 	SWalkerRun run;
 	std::string word;
 	lines >> word >> run.Kick;

@@ -83,11 +83,10 @@ TEST_F(ControllerTools, PackedBehavioursComeBackWithEverySettingDescribed)
 {
 	const SToolRun run = Work.pack(DESCRIPTION);
 	ASSERT_EQ(run.ExitCode, 0) << run.Err;
-	IrrlichtDevice* device = createLoadingDevice();
-	CVindelDocument* document = new CVindelDocument(device, nullptr);
-	io::IReadFile* file = device->getFileSystem()->createAndOpenFile(Work.path("out.vdoc").c_str());
-	ASSERT_EQ(document->load(file, nullptr), CVindelDocument::LOAD_OK);
-	file->drop();
+	CLoadedDocument loaded(Work.path("out.vdoc"));
+	ASSERT_EQ(loaded.result(), CVindelDocument::LOAD_OK);
+	IrrlichtDevice* device = loaded.device();
+	CVindelDocument* document = loaded.document();
 	scene::ISceneManager* smgr = document->getScene(0)->getSceneManager();
 	const json description = json::parse(DESCRIPTION);
 	const s32 types[] = {EVBT_KEYBOARD_CONTROLLED, EVBT_THIRD_PERSON_CAMERA, EVBT_CAMERA_MODEL_VIEWER};
@@ -105,8 +104,6 @@ TEST_F(ControllerTools, PackedBehavioursComeBackWithEverySettingDescribed)
 	ASSERT_NE(follower, nullptr);
 	EXPECT_EQ(follower->getFollowedNode(), smgr->getSceneNodeFromId(20))
 	    << "the character was read before it";
-	document->drop();
-	device->drop();
 }
 
 TEST_F(ControllerTools, InspectPrintsEachControllersFields)

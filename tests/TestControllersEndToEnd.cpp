@@ -6,12 +6,10 @@
 #include <irrlicht.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "scripting/CExtensionScriptCode.h"
@@ -91,16 +89,15 @@ public:
 	//! Waits until the report satisfies check; the last report read.
 	SReport waitFor(const std::function<bool(const SReport&)>& check, int timeoutMs = 15000)
 	{
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 		SReport report;
-		do
-		{
-			const std::vector<u8> bytes = readFileBytes(ReportPath);
-			report = parseReport(std::string(bytes.begin(), bytes.end()));
-			if (report.has("frames") && check(report))
-				break;
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
-		} while (std::chrono::steady_clock::now() < deadline);
+		waitForFileText(
+		    ReportPath,
+		    [&](const std::string& text)
+		    {
+			    report = parseReport(text);
+			    return report.has("frames") && check(report);
+		    },
+		    timeoutMs);
 		return report;
 	}
 

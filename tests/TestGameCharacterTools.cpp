@@ -52,11 +52,9 @@ TEST_F(GameCharacterTools, PackedCharactersAndTheirShotsComeBackWithEverySetting
 {
 	const SToolRun run = Work.pack(DESCRIPTION);
 	ASSERT_EQ(run.ExitCode, 0) << run.Err;
-	IrrlichtDevice* device = createLoadingDevice();
-	CVindelDocument* document = new CVindelDocument(device, nullptr);
-	io::IReadFile* file = device->getFileSystem()->createAndOpenFile(Work.path("out.vdoc").c_str());
-	ASSERT_EQ(document->load(file, nullptr), CVindelDocument::LOAD_OK);
-	file->drop();
+	CLoadedDocument loaded(Work.path("out.vdoc"));
+	ASSERT_EQ(loaded.result(), CVindelDocument::LOAD_OK);
+	CVindelDocument* document = loaded.document();
 	scene::ISceneManager* smgr = document->getScene(0)->getSceneManager();
 
 	CVindelAnimatorGameAI* grunt =
@@ -96,8 +94,6 @@ TEST_F(GameCharacterTools, PackedCharactersAndTheirShotsComeBackWithEverySetting
 	EXPECT_EQ(direct->Damage, 25);
 	EXPECT_EQ(direct->WeaponRange, 400.f);
 	EXPECT_EQ(direct->ShooterNodeId, -1);
-	document->drop();
-	device->drop();
 }
 
 TEST_F(GameCharacterTools, InspectPrintsTheCharactersFieldsAndItsActions)

@@ -5,10 +5,8 @@
 
 #include <irrlicht.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "actions/COrvActionHandler.h"
 #include "actions/COrvActionShoot.h"
@@ -87,21 +85,9 @@ void addCamera(scene::ISceneManager* smgr)
 
 void addGrunt(scene::ISceneManager* smgr)
 {
-	CVindelMeshSceneNode* box =
-	    new CVindelMeshSceneNode(smgr->getRootSceneNode(), smgr, GRUNT_ID, core::vector3df(0.f, 10.f, 150.f),
-	                             core::vector3df(), core::vector3df(10.f, 10.f, 10.f));
+	CVindelMeshSceneNode* box = vindeltest::addUnlitCube(smgr, GRUNT_ID, core::vector3df(0.f, 10.f, 150.f),
+	                                                     core::vector3df(10.f, 10.f, 10.f), GRUNT);
 	box->setName("grunt");
-	scene::IMesh* mesh = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
-	for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
-	{
-		scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
-		buffer->getMaterial().Lighting = false;
-		video::S3DVertex* vertices = static_cast<video::S3DVertex*>(buffer->getVertices());
-		for (u32 v = 0; v < buffer->getVertexCount(); ++v)
-			vertices[v].Color = video::SColor(0xFF000000 | GRUNT);
-	}
-	box->setOwnedMesh(mesh);
-	mesh->drop();
 	CVindelAnimatorGameAI* grunt = new CVindelAnimatorGameAI(smgr);
 	grunt->setMode(CVindelAnimatorGameAI::EM_STAND_STILL);
 	grunt->setTags("grunt");
@@ -113,35 +99,25 @@ void addGrunt(scene::ISceneManager* smgr)
 	attack->drop();
 	box->addAnimator(grunt);
 	grunt->drop();
-	box->drop();
 }
 
 std::vector<u8> writeDocument(const std::string& statePath)
 {
 	CVindelSerializer writer;
 	vindeltest::beginDocument(writer);
-	writer.beginChunk(EVCT_PROJECT_SCRIPT);
-	writer.writeU32(0);
-	writer.writeString(projectScript(statePath).c_str());
-	writer.endChunk();
-	IrrlichtDevice* device = createDevice(video::EDT_NULL);
-	scene::ISceneManager* smgr = device->getSceneManager();
-	addCamera(smgr);
-	addGrunt(smgr);
-	vindeltest::beginScene(writer, 0, "Main", 0xFF000000 | BACKGROUND);
-	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
-	writer.endChunk();
-	device->drop();
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	vindeltest::writeProjectScript(writer, projectScript(statePath));
+	vindeltest::writeNodeScene(writer, "Main", 0xFF000000 | BACKGROUND,
+	                           [](scene::ISceneManager* smgr)
+	                           {
+		                           addCamera(smgr);
+		                           addGrunt(smgr);
+	                           });
+	return vindeltest::finishDocument(writer);
 }
 
-//! What the script wrote last; false while the file is missing or half written.
-bool readState(const std::string& path, SSeen& seen)
+//! The state in what the script wrote; false while that is missing or half written.
+bool readState(const std::string& text, SSeen& seen)
 {
-	const std::vector<u8> bytes = readFileBytes(path);
-	const std::string text(bytes.begin(), bytes.end());
 	return !text.empty() && text.back() == ';' &&
 	       std::sscanf(text.c_str(), "%f %d;", &seen.Z, &seen.Health) == 2;
 }
@@ -150,14 +126,8 @@ bool readState(const std::string& path, SSeen& seen)
 bool waitForState(const std::string& path, const std::function<bool(const SSeen&)>& check, int timeoutMs,
                   SSeen& seen)
 {
-	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	while (std::chrono::steady_clock::now() < end)
-	{
-		if (readState(path, seen) && check(seen))
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	return false;
+	return waitForFileText(
+	    path, [&](const std::string& text) { return readState(text, seen) && check(seen); }, timeoutMs);
 }
 
 std::string text(const SSeen& seen)

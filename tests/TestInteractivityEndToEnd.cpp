@@ -97,34 +97,10 @@ template <class TRIGGER> void attach(scene::ISceneNode* node, TRIGGER* trigger, 
 	trigger->drop();
 }
 
-CVindelCameraSceneNode* addActiveCamera(scene::ISceneManager* smgr)
-{
-	CVindelCameraSceneNode* camera =
-	    new CVindelCameraSceneNode(smgr->getRootSceneNode(), smgr, CAMERA_ID,
-	                               core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f));
-	camera->setActive(true);
-	camera->drop();
-	return camera;
-}
-
 //! An unlit cube of edge 10 in one colour.
 CVindelMeshSceneNode* addCube(scene::ISceneManager* smgr, s32 id, const core::vector3df& position, u32 colour)
 {
-	CVindelMeshSceneNode* cube = new CVindelMeshSceneNode(
-	    smgr->getRootSceneNode(), smgr, id, position, core::vector3df(), core::vector3df(10.f, 10.f, 10.f));
-	scene::IMesh* mesh = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
-	for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
-	{
-		scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
-		buffer->getMaterial().Lighting = false;
-		video::S3DVertex* vertices = static_cast<video::S3DVertex*>(buffer->getVertices());
-		for (u32 v = 0; v < buffer->getVertexCount(); ++v)
-			vertices[v].Color = video::SColor(0xFF000000 | colour);
-	}
-	cube->setOwnedMesh(mesh);
-	mesh->drop();
-	cube->drop();
-	return cube;
+	return vindeltest::addUnlitCube(smgr, id, position, core::vector3df(10.f, 10.f, 10.f), colour);
 }
 
 //! A document of one scene whose nodes build makes: white A and red B always, the rest as the
@@ -136,7 +112,7 @@ std::vector<u8> writeDocument(
 	vindeltest::beginDocument(writer);
 	IrrlichtDevice* device = createDevice(video::EDT_NULL);
 	scene::ISceneManager* smgr = device->getSceneManager();
-	CVindelCameraSceneNode* camera = addActiveCamera(smgr);
+	CVindelCameraSceneNode* camera = vindeltest::addActiveCamera(smgr, CAMERA_ID);
 	CVindelMeshSceneNode* a = addCube(smgr, A_ID, A_POSITION, WHITE);
 	addCube(smgr, B_ID, B_POSITION, RED);
 	build(smgr, camera, a);
@@ -144,9 +120,7 @@ std::vector<u8> writeDocument(
 	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
 	writer.endChunk();
 	device->drop();
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	return vindeltest::finishDocument(writer);
 }
 
 bool sceneAsAuthored(const CWindowPicture& picture)

@@ -515,13 +515,7 @@ TEST_F(LifecycleActions, SceneRequestsGoToThePlayerByName)
 
 TEST_F(LifecycleActions, RecordsReadAsDocumentsStoreThemAndWriteBackTheSame)
 {
-	struct SCase
-	{
-		s32 Type;
-		std::function<void(CVindelSerializer&)> Fields;
-		std::function<void(IOrvAction*)> Check;
-	};
-	const std::vector<SCase> cases = {
+	const std::vector<SRecordCase> cases = {
 	    {23,
 	     [](CVindelSerializer& w)
 	     {
@@ -629,19 +623,7 @@ TEST_F(LifecycleActions, RecordsReadAsDocumentsStoreThemAndWriteBackTheSame)
 		     ASSERT_NE(r, nullptr);
 		     EXPECT_EQ(r->SceneName, "First");
 	     }}};
-	for (const SCase& c : cases)
-	{
-		std::vector<u8> record;
-		IOrvAction* action = readActionRecord(c.Type, c.Fields, &record);
-		ASSERT_NE(action, nullptr) << "type " << c.Type;
-		EXPECT_EQ(action->getType(), c.Type);
-		c.Check(action);
-		EXPECT_EQ(recordOf(action), record) << "type " << c.Type;
-		IOrvAction* clone = action->createClone();
-		EXPECT_EQ(recordOf(clone), record) << "clone of type " << c.Type;
-		clone->drop();
-		action->drop();
-	}
+	ASSERT_NO_FATAL_FAILURE(expectRecordsWrittenBack(cases, true));
 }
 
 TEST_F(LifecycleActions, RemappingFollowsEveryNodeReference)

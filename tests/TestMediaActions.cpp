@@ -136,13 +136,7 @@ TEST_F(MediaActions, StopActionsStopEverythingOrOneFileThatPlayedAndLoadNothing)
 
 TEST_F(MediaActions, RecordsReadAsDocumentsStoreThemAndWriteBackTheSame)
 {
-	struct SCase
-	{
-		s32 Type;
-		std::function<void(CVindelSerializer&)> Fields;
-		std::function<void(IOrvAction*)> Check;
-	};
-	const std::vector<SCase> cases = {
+	const std::vector<SRecordCase> cases = {
 	    {5,
 	     [](CVindelSerializer& w)
 	     {
@@ -214,19 +208,7 @@ TEST_F(MediaActions, RecordsReadAsDocumentsStoreThemAndWriteBackTheSame)
 	     }},
 	    {14, [](CVindelSerializer& w) { w.writeS32(0); },
 	     [](IOrvAction* a) { EXPECT_NE(dynamic_cast<COrvActionQuitApplication*>(a), nullptr); }}};
-	for (const SCase& c : cases)
-	{
-		std::vector<u8> record;
-		IOrvAction* action = readActionRecord(c.Type, c.Fields, &record);
-		ASSERT_NE(action, nullptr) << "type " << c.Type;
-		EXPECT_EQ(action->getType(), c.Type);
-		c.Check(action);
-		EXPECT_EQ(recordOf(action), record) << "type " << c.Type;
-		IOrvAction* clone = action->createClone();
-		EXPECT_EQ(recordOf(clone), record) << "clone of type " << c.Type;
-		clone->drop();
-		action->drop();
-	}
+	ASSERT_NO_FATAL_FAILURE(expectRecordsWrittenBack(cases, true));
 }
 
 TEST_F(MediaActions, AttributesUsePercentAndTheRelativeSwitchAndRemappingFollowsTheNode)

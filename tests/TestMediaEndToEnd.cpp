@@ -48,10 +48,7 @@ std::vector<u8> writeDocument(const std::string& soundFile)
 	vindeltest::beginDocument(writer);
 	IrrlichtDevice* device = createDevice(video::EDT_NULL);
 	scene::ISceneManager* smgr = device->getSceneManager();
-	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(
-	    smgr->getRootSceneNode(), smgr, 10, core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f));
-	camera->setActive(true);
-	camera->drop();
+	CVindelCameraSceneNode* camera = vindeltest::addActiveCamera(smgr, 10);
 	CVindel3DSoundSceneNode* sound = new CVindel3DSoundSceneNode(nullptr, smgr->getRootSceneNode(), smgr, 20,
 	                                                             core::vector3df(20.f, 0.f, -50.f));
 	sound->SoundFileName = soundFile.c_str();
@@ -78,9 +75,7 @@ std::vector<u8> writeDocument(const std::string& soundFile)
 	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
 	writer.endChunk();
 	device->drop();
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	return vindeltest::finishDocument(writer);
 }
 } // namespace
 

@@ -200,9 +200,7 @@ std::vector<u8> writeDocument(const CTemporaryDirectory& directory, const SWindo
 	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
 	writer.endChunk();
 	device->drop();
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	return vindeltest::finishDocument(writer);
 }
 
 //! True when a pixel near colour lies in the rectangle (right and bottom excluded).

@@ -33,11 +33,9 @@ TEST(PackBehaviours, DescribedBehavioursComeBackFromTheDocumentAndTheInspector)
 	CPackWorkspace work;
 	const SToolRun run = work.pack(DESCRIPTION);
 	ASSERT_EQ(run.ExitCode, 0) << run.Err;
-	IrrlichtDevice* device = createLoadingDevice();
-	CVindelDocument* document = new CVindelDocument(device, nullptr);
-	io::IReadFile* file = device->getFileSystem()->createAndOpenFile(work.path("out.vdoc").c_str());
-	ASSERT_EQ(document->load(file, nullptr), CVindelDocument::LOAD_OK);
-	file->drop();
+	CLoadedDocument loaded(work.path("out.vdoc"));
+	ASSERT_EQ(loaded.result(), CVindelDocument::LOAD_OK);
+	CVindelDocument* document = loaded.document();
 	scene::ISceneNode* eyes = document->getScene(0)->getSceneManager()->getSceneNodeFromName("eyes");
 	ASSERT_NE(eyes, nullptr);
 	ASSERT_EQ(eyes->getAnimators().size(), 2u);
@@ -60,8 +58,6 @@ TEST(PackBehaviours, DescribedBehavioursComeBackFromTheDocumentAndTheInspector)
 	EXPECT_EQ(response->getEllipsoidTranslation(), core::vector3df(0.f, 8.f, 0.f));
 	EXPECT_FALSE(response->getAffectedByGravity());
 	EXPECT_TRUE(response->getEnableInclination());
-	document->drop();
-	device->drop();
 
 	const SToolRun inspect = runTool(ORVANE_BINARY_DIR "/orvane-inspect", {work.path("out.vdoc")});
 	EXPECT_EQ(inspect.ExitCode, 0) << inspect.Out;

@@ -94,12 +94,7 @@ protected:
 
 std::string replaced(const std::string& from, const std::string& to)
 {
-	std::string text = DESCRIPTION;
-	const std::size_t at = text.find(from);
-	EXPECT_NE(at, std::string::npos) << from;
-	if (at != std::string::npos)
-		text.replace(at, from.size(), to);
-	return text;
+	return replacedOnce(DESCRIPTION, from, to);
 }
 } // namespace
 

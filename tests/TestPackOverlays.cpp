@@ -45,11 +45,9 @@ TEST(PackOverlays, TheThreeNodeTypesComeBackAsDescribedAndTheInspectorShowsThem)
 	work.writePng("stick.png", 2, 2, video::SColor(0xFF00FF00));
 	const SToolRun run = work.pack(DESCRIPTION);
 	ASSERT_EQ(run.ExitCode, 0) << run.Err;
-	IrrlichtDevice* device = createLoadingDevice();
-	CVindelDocument* document = new CVindelDocument(device, nullptr);
-	io::IReadFile* file = device->getFileSystem()->createAndOpenFile(work.path("out.vdoc").c_str());
-	ASSERT_EQ(document->load(file, nullptr), CVindelDocument::LOAD_OK);
-	file->drop();
+	CLoadedDocument loaded(work.path("out.vdoc"));
+	ASSERT_EQ(loaded.result(), CVindelDocument::LOAD_OK);
+	CVindelDocument* document = loaded.document();
 	scene::ISceneManager* smgr = document->getScene(0)->getSceneManager();
 
 	CVindel2DOverlayNode* title = dynamic_cast<CVindel2DOverlayNode*>(smgr->getSceneNodeFromName("title"));
@@ -77,8 +75,6 @@ TEST(PackOverlays, TheThreeNodeTypesComeBackAsDescribedAndTheInspectorShowsThem)
 	EXPECT_EQ(door->getWidth(), 24);
 	EXPECT_EQ(door->getDescription().Scene, "Main");
 	EXPECT_NE(door->getImage(), nullptr);
-	document->drop();
-	device->drop();
 
 	const SToolRun inspect = runTool(ORVANE_BINARY_DIR "/orvane-inspect", {work.path("out.vdoc")});
 	EXPECT_EQ(inspect.ExitCode, 0) << inspect.Out;
@@ -119,11 +115,9 @@ TEST(PackOverlays, ABehaviourTakesItsActionListAndTheActionsFindTheirNodes)
 	CPackWorkspace work;
 	const SToolRun run = work.pack(description);
 	ASSERT_EQ(run.ExitCode, 0) << run.Err;
-	IrrlichtDevice* device = createLoadingDevice();
-	CVindelDocument* document = new CVindelDocument(device, nullptr);
-	io::IReadFile* file = device->getFileSystem()->createAndOpenFile(work.path("out.vdoc").c_str());
-	ASSERT_EQ(document->load(file, nullptr), CVindelDocument::LOAD_OK);
-	file->drop();
+	CLoadedDocument loaded(work.path("out.vdoc"));
+	ASSERT_EQ(loaded.result(), CVindelDocument::LOAD_OK);
+	CVindelDocument* document = loaded.document();
 	scene::ISceneManager* smgr = document->getScene(0)->getSceneManager();
 	scene::ISceneNode* button = smgr->getSceneNodeFromName("button");
 	ASSERT_NE(button, nullptr);
@@ -137,8 +131,6 @@ TEST(PackOverlays, ABehaviourTakesItsActionListAndTheActionsFindTheirNodes)
 	ASSERT_NE(title, nullptr);
 	EXPECT_EQ(title->getText(), "Clicked");
 	EXPECT_FALSE(button->isVisible());
-	document->drop();
-	device->drop();
 
 	const struct
 	{

@@ -36,11 +36,9 @@ TEST(PackPhysics, RigidBodiesAndThePhysicsSwitchComeBackAsDescribedAndTheInspect
 	CPackWorkspace work;
 	const SToolRun run = work.pack(DESCRIPTION);
 	ASSERT_EQ(run.ExitCode, 0) << run.Err;
-	IrrlichtDevice* device = createLoadingDevice();
-	CVindelDocument* document = new CVindelDocument(device, nullptr);
-	io::IReadFile* file = device->getFileSystem()->createAndOpenFile(work.path("out.vdoc").c_str());
-	ASSERT_EQ(document->load(file, nullptr), CVindelDocument::LOAD_OK);
-	file->drop();
+	CLoadedDocument loaded(work.path("out.vdoc"));
+	ASSERT_EQ(loaded.result(), CVindelDocument::LOAD_OK);
+	CVindelDocument* document = loaded.document();
 	EXPECT_TRUE(document->getSettings().isPhysicsEnabled());
 	scene::ISceneManager* smgr = document->getScene(0)->getSceneManager();
 	CVindelAnimatorRigidPhysicsBody* ball = dynamic_cast<CVindelAnimatorRigidPhysicsBody*>(
@@ -60,8 +58,6 @@ TEST(PackPhysics, RigidBodiesAndThePhysicsSwitchComeBackAsDescribedAndTheInspect
 	EXPECT_EQ(crate->getBodyType(), CVindelAnimatorRigidPhysicsBody::EBT_BOX);
 	EXPECT_EQ(crate->getSize(), core::vector3df(4.f, 5.f, 6.f));
 	EXPECT_FALSE(crate->getDoActionOnImpact());
-	document->drop();
-	device->drop();
 
 	const SToolRun inspect = runTool(ORVANE_BINARY_DIR "/orvane-inspect", {work.path("out.vdoc")});
 	EXPECT_EQ(inspect.ExitCode, 0) << inspect.Out;

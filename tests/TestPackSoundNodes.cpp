@@ -26,11 +26,9 @@ TEST(PackSoundNodes, SoundNodesComeBackAsDescribedAndTheInspectorShowsThem)
   ]}]
 })json");
 	ASSERT_EQ(run.ExitCode, 0) << run.Err;
-	IrrlichtDevice* device = createLoadingDevice();
-	CVindelDocument* document = new CVindelDocument(device, nullptr);
-	io::IReadFile* file = device->getFileSystem()->createAndOpenFile(work.path("out.vdoc").c_str());
-	ASSERT_EQ(document->load(file, nullptr), CVindelDocument::LOAD_OK);
-	file->drop();
+	CLoadedDocument loaded(work.path("out.vdoc"));
+	ASSERT_EQ(loaded.result(), CVindelDocument::LOAD_OK);
+	CVindelDocument* document = loaded.document();
 	scene::ISceneManager* smgr = document->getScene(0)->getSceneManager();
 	CVindel3DSoundSceneNode* rain =
 	    dynamic_cast<CVindel3DSoundSceneNode*>(smgr->getSceneNodeFromName("rain"));
@@ -47,8 +45,6 @@ TEST(PackSoundNodes, SoundNodesComeBackAsDescribedAndTheInspectorShowsThem)
 	ASSERT_NE(music, nullptr);
 	EXPECT_TRUE(music->PlayAs2D);
 	EXPECT_EQ(music->PlayMode, CVindel3DSoundSceneNode::EPM_PLAY_ONCE);
-	document->drop();
-	device->drop();
 
 	const SToolRun inspect = runTool(ORVANE_BINARY_DIR "/orvane-inspect", {work.path("out.vdoc")});
 	EXPECT_EQ(inspect.ExitCode, 0) << inspect.Out;

@@ -1,5 +1,7 @@
 #include "tests/TestPackSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "document/CVindelDocument.h"
 #include "nodes/VindelTypeRegistration.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +36,16 @@ void putLittleEndian(std::string& bytes, std::uint32_t value, int size)
 		bytes.push_back(char((value >> (8 * i)) & 0xFF));
 }
 } // namespace
+
+std::string replacedOnce(const std::string& text, const std::string& from, const std::string& to)
+{
+	std::string replaced = text;
+	const std::size_t at = replaced.find(from);
+	EXPECT_NE(at, std::string::npos) << from;
+	if (at != std::string::npos)
+		replaced.replace(at, from.size(), to);
+	return replaced;
+}
 
 std::string readFileText(const std::string& path)
 {
@@ -158,5 +171,20 @@ IrrlichtDevice* createLoadingDevice()
 	device->getLogger()->setLogLevel(ELL_ERROR);
 	registerVindelSystemTypes();
 	return device;
+}
+
+CLoadedDocument::CLoadedDocument(const std::string& path)
+    : Device(createLoadingDevice()), Document(new CVindelDocument(Device, nullptr))
+{
+	io::IReadFile* file = Device->getFileSystem()->createAndOpenFile(path.c_str());
+	Result = Document->load(file, nullptr);
+	if (file)
+		file->drop();
+}
+
+CLoadedDocument::~CLoadedDocument()
+{
+	Document->drop();
+	Device->drop();
 }
 } // namespace packtest

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class CVindelDocument;
+
 namespace packtest
 {
 //! What a run of a tool left: its exit code (-1 when it did not exit normally) and its output.
@@ -15,6 +17,10 @@ struct SToolRun
 	std::string Out;
 	std::string Err;
 };
+
+//! text with the first from replaced by to; a test failure, and text as it was, when from is not
+//! in it.
+std::string replacedOnce(const std::string& text, const std::string& from, const std::string& to);
 
 //! The bytes of a file; empty when it cannot be read.
 std::string readFileText(const std::string& path);
@@ -54,6 +60,27 @@ private:
 
 //! An engine with the null driver and this system's node types, for loading packed documents.
 irr::IrrlichtDevice* createLoadingDevice();
+
+//! The document file at path loaded on a device of createLoadingDevice; both go with the object,
+//! also when a test stops early.
+class CLoadedDocument
+{
+public:
+	explicit CLoadedDocument(const std::string& path);
+	~CLoadedDocument();
+	CLoadedDocument(const CLoadedDocument&) = delete;
+	CLoadedDocument& operator=(const CLoadedDocument&) = delete;
+
+	//! What the load gave, CVindelDocument::LOAD_OK when it loaded.
+	irr::s32 result() const { return Result; }
+	CVindelDocument* document() const { return Document; }
+	irr::IrrlichtDevice* device() const { return Device; }
+
+private:
+	irr::IrrlichtDevice* Device;
+	CVindelDocument* Document;
+	irr::s32 Result;
+};
 } // namespace packtest
 
 #endif

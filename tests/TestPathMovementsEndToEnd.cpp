@@ -51,20 +51,7 @@ const s32 PATH_TIME_MS = 6000;
 //! An unlit cube of edge 10 in one colour.
 void addCube(scene::ISceneManager* smgr, const core::vector3df& position, u32 colour)
 {
-	CVindelMeshSceneNode* cube = new CVindelMeshSceneNode(
-	    smgr->getRootSceneNode(), smgr, -1, position, core::vector3df(), core::vector3df(10.f, 10.f, 10.f));
-	scene::IMesh* mesh = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
-	for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
-	{
-		scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
-		buffer->getMaterial().Lighting = false;
-		video::S3DVertex* vertices = static_cast<video::S3DVertex*>(buffer->getVertices());
-		for (u32 v = 0; v < buffer->getVertexCount(); ++v)
-			vertices[v].Color = video::SColor(0xFF000000 | colour);
-	}
-	cube->setOwnedMesh(mesh);
-	mesh->drop();
-	cube->drop();
+	vindeltest::addUnlitCube(smgr, -1, position, core::vector3df(10.f, 10.f, 10.f), colour);
 }
 
 CVindelCameraSceneNode* addCamera(scene::ISceneManager* smgr, s32 id, const c8* name,
@@ -140,10 +127,7 @@ std::vector<u8> writeDocument(const std::string& resultPath)
 {
 	CVindelSerializer writer;
 	vindeltest::beginDocument(writer);
-	writer.beginChunk(EVCT_PROJECT_SCRIPT);
-	writer.writeU32(0);
-	writer.writeString(projectScript(resultPath).c_str());
-	writer.endChunk();
+	vindeltest::writeProjectScript(writer, projectScript(resultPath));
 
 	IrrlichtDevice* device = createDevice(video::EDT_NULL);
 	scene::ISceneManager* smgr = device->getSceneManager();
@@ -173,9 +157,7 @@ std::vector<u8> writeDocument(const std::string& resultPath)
 	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
 	writer.endChunk();
 	device->drop();
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	return vindeltest::finishDocument(writer);
 }
 } // namespace
 
@@ -207,13 +189,8 @@ TEST(PathMovementsEndToEnd, AFollowerSwitchesCamerasAnotherSavesItsArrivalAndACi
 	// Every sampled place lies in the plane across X through the centre, at the radius, and the
 	// samples go round a good part of the circle.
 	std::string text;
-	for (int i = 0; i < 500 && text.empty(); ++i)
-	{
-		const std::vector<u8> bytes = readFileBytes(resultPath);
-		text.assign(bytes.begin(), bytes.end());
-		if (text.empty())
-			usleep(20 * 1000);
-	}
+	waitForFileText(
+	    resultPath, [](const std::string& written) { return !written.empty(); }, 10000, &text);
 	window.close();
 	EXPECT_EQ(process.wait(10000), 0) << process.log();
 	std::istringstream lines(text);

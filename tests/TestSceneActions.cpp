@@ -530,13 +530,7 @@ TEST_F(SceneActions, OverlayTextsSubstituteVariablesBetweenDollarSigns)
 TEST_F(SceneActions, RecordsReadAsDocumentsStoreThemAndWriteBackTheSame)
 {
 	video::ITexture* texture = addTexture("stone.png");
-	struct SCase
-	{
-		s32 Type;
-		std::function<void(CVindelSerializer&)> Fields;
-		std::function<void(IOrvAction*)> Check;
-	};
-	const std::vector<SCase> cases = {
+	const std::vector<SRecordCase> cases = {
 	    {0,
 	     [](CVindelSerializer& w)
 	     {
@@ -695,16 +689,7 @@ TEST_F(SceneActions, RecordsReadAsDocumentsStoreThemAndWriteBackTheSame)
 		     w.writeS32(0);
 	     },
 	     [](IOrvAction* a) { EXPECT_NE(dynamic_cast<COrvActionDoInTheFuture*>(a), nullptr); }}};
-	for (const SCase& c : cases)
-	{
-		std::vector<u8> record;
-		IOrvAction* action = readActionRecord(c.Type, c.Fields, &record);
-		ASSERT_NE(action, nullptr) << "type " << c.Type;
-		EXPECT_EQ(action->getType(), c.Type);
-		c.Check(action);
-		EXPECT_EQ(recordOf(action), record) << "type " << c.Type;
-		action->drop();
-	}
+	ASSERT_NO_FATAL_FAILURE(expectRecordsWrittenBack(cases, false));
 
 	// A texture name that resolves to nothing leaves none.
 	IOrvAction* unresolved = readActionRecord(4,

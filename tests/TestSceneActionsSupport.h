@@ -198,6 +198,36 @@ protected:
 		return std::vector<irr::u8>(writer.getData(), writer.getData() + writer.getSize());
 	}
 
+	//! An action record as a document holds it and a check of the action read from it.
+	struct SRecordCase
+	{
+		irr::s32 Type;
+		std::function<void(CVindelSerializer&)> Fields;
+		std::function<void(IOrvAction*)> Check;
+	};
+
+	//! Reads every case's record through a list, checks the action and expects it (and, with
+	//! clones, a clone of it) to write back the same bytes.
+	void expectRecordsWrittenBack(const std::vector<SRecordCase>& cases, bool clones)
+	{
+		for (const SRecordCase& c : cases)
+		{
+			std::vector<irr::u8> record;
+			IOrvAction* action = readActionRecord(c.Type, c.Fields, &record);
+			ASSERT_NE(action, nullptr) << "type " << c.Type;
+			EXPECT_EQ(action->getType(), c.Type);
+			c.Check(action);
+			EXPECT_EQ(recordOf(action), record) << "type " << c.Type;
+			if (clones)
+			{
+				IOrvAction* clone = action->createClone();
+				EXPECT_EQ(recordOf(clone), record) << "clone of type " << c.Type;
+				clone->drop();
+			}
+			action->drop();
+		}
+	}
+
 	//! New empty attributes; the caller drops them.
 	irr::io::IAttributes* createAttributes() const
 	{

@@ -236,33 +236,10 @@ void attachExtensionScript(scene::ISceneManager* smgr, scene::ISceneNode* node)
 	behaviour->drop();
 }
 
-CVindelCameraSceneNode* addActiveCamera(scene::ISceneManager* smgr, s32 id)
-{
-	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(
-	    smgr->getRootSceneNode(), smgr, id, core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f));
-	camera->setActive(true);
-	camera->drop();
-	return camera;
-}
-
 //! An unlit cube of edge 10 in one colour.
 CVindelMeshSceneNode* addCube(scene::ISceneManager* smgr, s32 id, const core::vector3df& position, u32 colour)
 {
-	CVindelMeshSceneNode* cube = new CVindelMeshSceneNode(
-	    smgr->getRootSceneNode(), smgr, id, position, core::vector3df(), core::vector3df(10.f, 10.f, 10.f));
-	scene::IMesh* mesh = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
-	for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
-	{
-		scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
-		buffer->getMaterial().Lighting = false;
-		video::S3DVertex* vertices = static_cast<video::S3DVertex*>(buffer->getVertices());
-		for (u32 v = 0; v < buffer->getVertexCount(); ++v)
-			vertices[v].Color = video::SColor(0xFF000000 | colour);
-	}
-	cube->setOwnedMesh(mesh);
-	mesh->drop();
-	cube->drop();
-	return cube;
+	return vindeltest::addUnlitCube(smgr, id, position, core::vector3df(10.f, 10.f, 10.f), colour);
 }
 
 typedef std::function<void(scene::ISceneManager*, scene::ISceneNode* camera, scene::ISceneNode* a)> FBuild;
@@ -279,14 +256,14 @@ std::vector<u8> writeDocument(const FBuild& build)
 		scene::ISceneManager* smgr = device->getSceneManager()->createNewSceneManager(false);
 		if (i == 0)
 		{
-			CVindelCameraSceneNode* camera = addActiveCamera(smgr, CAMERA_ID);
+			CVindelCameraSceneNode* camera = vindeltest::addActiveCamera(smgr, CAMERA_ID);
 			CVindelMeshSceneNode* a = addCube(smgr, A_ID, A_POSITION, WHITE);
 			addCube(smgr, VISITOR_ID, VISITOR_START, WHITE);
 			build(smgr, camera, a);
 		}
 		else
 		{
-			addActiveCamera(smgr, SECOND_CAMERA_ID);
+			vindeltest::addActiveCamera(smgr, SECOND_CAMERA_ID);
 			addCube(smgr, OTHER_ID, OTHER_POSITION, RED);
 		}
 		vindeltest::beginScene(writer, 0, i == 0 ? "First" : "Second", 0xFF000000 | BACKGROUND);
@@ -295,9 +272,7 @@ std::vector<u8> writeDocument(const FBuild& build)
 		smgr->drop();
 	}
 	device->drop();
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	return vindeltest::finishDocument(writer);
 }
 
 //! The colours of the last frame at the pixels the tests look at, read before it is presented.

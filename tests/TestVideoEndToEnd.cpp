@@ -63,11 +63,7 @@ IOrvAction* switchTo(const c8* name)
 
 CVindelCameraSceneNode* addCamera(scene::ISceneManager* smgr)
 {
-	CVindelCameraSceneNode* camera = new CVindelCameraSceneNode(
-	    smgr->getRootSceneNode(), smgr, 10, core::vector3df(0.f, 0.f, -50.f), core::vector3df(0.f, 0.f, 0.f));
-	camera->setActive(true);
-	camera->drop();
-	return camera;
+	return vindeltest::addActiveCamera(smgr, 10);
 }
 
 void addKeySwitch(scene::ISceneManager* smgr, scene::ISceneNode* node, EKEY_CODE key, const c8* scene)
@@ -102,32 +98,13 @@ IOrvAction* store(const c8* name)
 
 void addCube(scene::ISceneManager* smgr, s32 id, const core::vector3df& position, u32 colour)
 {
-	CVindelMeshSceneNode* cube = new CVindelMeshSceneNode(
-	    smgr->getRootSceneNode(), smgr, id, position, core::vector3df(), core::vector3df(20.f, 20.f, 20.f));
-	scene::IMesh* mesh = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
-	for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
-	{
-		scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
-		buffer->getMaterial().Lighting = false;
-		video::S3DVertex* vertices = static_cast<video::S3DVertex*>(buffer->getVertices());
-		for (u32 v = 0; v < buffer->getVertexCount(); ++v)
-			vertices[v].Color = video::SColor(0xFF000000 | colour);
-	}
-	cube->setOwnedMesh(mesh);
-	mesh->drop();
-	cube->drop();
+	vindeltest::addUnlitCube(smgr, id, position, core::vector3df(20.f, 20.f, 20.f), colour);
 }
 
 void writeScene(CVindelSerializer& writer, const c8* name,
                 const std::function<void(scene::ISceneManager*)>& build)
 {
-	IrrlichtDevice* device = createDevice(video::EDT_NULL);
-	scene::ISceneManager* smgr = device->getSceneManager();
-	build(smgr);
-	vindeltest::beginScene(writer, 0, name, 0xFF000000 | BACKGROUND);
-	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
-	writer.endChunk();
-	device->drop();
+	vindeltest::writeNodeScene(writer, name, 0xFF000000 | BACKGROUND, build);
 }
 
 //! "Main" plays the video on its white cube from the first frame; when it ends, the marker cube is
@@ -171,9 +148,7 @@ std::vector<u8> writeVideoDocument(const std::string& video)
 		           addKeySwitch(smgr, addCamera(smgr), KEY_KEY_B, "Main");
 		           addCube(smgr, SCREEN_ID, core::vector3df(0.f, 0.f, 0.f), YELLOW);
 	           });
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	return vindeltest::finishDocument(writer);
 }
 
 struct SShot

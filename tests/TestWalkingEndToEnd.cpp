@@ -38,25 +38,6 @@ const f32 RADIUS_Z = 6.f;
 //! Radius 12 plus translation 3 above the floor's top at 0.
 const f32 STANDING_Y = 15.f;
 
-void addBox(scene::ISceneManager* smgr, const core::vector3df& centre, const core::vector3df& size,
-            u32 colour)
-{
-	CVindelMeshSceneNode* box =
-	    new CVindelMeshSceneNode(smgr->getRootSceneNode(), smgr, -1, centre, core::vector3df(), size);
-	scene::IMesh* mesh = smgr->getGeometryCreator()->createCubeMesh(core::vector3df(1.f, 1.f, 1.f));
-	for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
-	{
-		scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
-		buffer->getMaterial().Lighting = false;
-		video::S3DVertex* vertices = static_cast<video::S3DVertex*>(buffer->getVertices());
-		for (u32 v = 0; v < buffer->getVertexCount(); ++v)
-			vertices[v].Color = video::SColor(0xFF000000 | colour);
-	}
-	box->setOwnedMesh(mesh);
-	mesh->drop();
-	box->drop();
-}
-
 //! Writes "x y z;" of the camera on every frame.
 std::string projectScript(const std::string& positionPath)
 {
@@ -70,18 +51,9 @@ std::string projectScript(const std::string& positionPath)
 	       "});\n";
 }
 
-//! A floor and, ahead along +Z, a wall; the camera starts in the air looking at the wall.
-std::vector<u8> writeDocument(const std::string& positionPath)
+//! The camera in the air looking along +Z, a floor and, ahead, a wall.
+void addNodes(scene::ISceneManager* smgr)
 {
-	CVindelSerializer writer;
-	vindeltest::beginDocument(writer);
-	writer.beginChunk(EVCT_PROJECT_SCRIPT);
-	writer.writeU32(0);
-	writer.writeString(projectScript(positionPath).c_str());
-	writer.endChunk();
-
-	IrrlichtDevice* device = createDevice(video::EDT_NULL);
-	scene::ISceneManager* smgr = device->getSceneManager();
 	CVindelCameraSceneNode* camera =
 	    new CVindelCameraSceneNode(smgr->getRootSceneNode(), smgr, CAMERA_ID, core::vector3df(0.f, 40.f, 0.f),
 	                               core::vector3df(0.f, 40.f, 100.f));
@@ -96,15 +68,20 @@ std::vector<u8> writeDocument(const std::string& positionPath)
 	camera->addAnimator(response);
 	response->drop();
 	camera->drop();
-	addBox(smgr, core::vector3df(0.f, -1.f, 0.f), core::vector3df(400.f, 2.f, 400.f), FLOOR);
-	addBox(smgr, core::vector3df(0.f, 50.f, WALL_FACE + 1.f), core::vector3df(400.f, 100.f, 2.f), WALL);
-	vindeltest::beginScene(writer, 0, "Main", 0xFF000000 | BACKGROUND);
-	CVindelNodeRecordWriter(&writer).writeNodeTree(smgr);
-	writer.endChunk();
-	device->drop();
-	vindeltest::writeStartScene(writer, 0);
-	writer.endChunk();
-	return std::vector<u8>(writer.getData(), writer.getData() + writer.getSize());
+	vindeltest::addUnlitCube(smgr, -1, core::vector3df(0.f, -1.f, 0.f), core::vector3df(400.f, 2.f, 400.f),
+	                         FLOOR);
+	vindeltest::addUnlitCube(smgr, -1, core::vector3df(0.f, 50.f, WALL_FACE + 1.f),
+	                         core::vector3df(400.f, 100.f, 2.f), WALL);
+}
+
+//! A floor and, ahead along +Z, a wall; the camera starts in the air looking at the wall.
+std::vector<u8> writeDocument(const std::string& positionPath)
+{
+	CVindelSerializer writer;
+	vindeltest::beginDocument(writer);
+	vindeltest::writeProjectScript(writer, projectScript(positionPath));
+	vindeltest::writeNodeScene(writer, "Main", 0xFF000000 | BACKGROUND, addNodes);
+	return vindeltest::finishDocument(writer);
 }
 
 //! The camera position the script wrote last; false while the file is missing or half written.
